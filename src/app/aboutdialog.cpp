@@ -21,7 +21,6 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     notice->setObjectName(QStringLiteral("rightsNotice"));
     notice->setTextFormat(Qt::PlainText);
     notice->setAlignment(Qt::AlignCenter);
-    notice->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);

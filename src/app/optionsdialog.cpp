@@ -22,25 +22,40 @@ namespace scrivlet {
 
 namespace {
 
-// Digits only, at most two. A stored size that does not fit (shown whole) may still be shortened,
-// but nothing but digits can be added to it.
+// Digits only, at most two. A stored size that does not fit is shown whole and may be shortened,
+// but once the user's edits leave a text that fits, the field holds at most two digits.
 class SizeValidator : public QValidator {
 public:
-    SizeValidator(qsizetype shownLength, QObject* parent) : QValidator(parent), shownLength_(shownLength) {}
+    SizeValidator(const QString& stored, QObject* parent) : QValidator(parent), stored_(stored) {}
 
     State validate(QString& input, int&) const override
     {
         static const QRegularExpression digits(QStringLiteral("\\A\\d{0,2}\\z"));
-        static const QRegularExpression stored(QStringLiteral("\\A[+-]?\\d*\\z"));
         if (digits.match(input).hasMatch())
             return Acceptable;
-        if (input.size() <= shownLength_ && stored.match(input).hasMatch())
-            return Intermediate;
-        return Invalid;
+        return isShortening(input) ? Intermediate : Invalid;
     }
 
+    // The stored text no longer needs room: only two typed digits from now on.
+    void forgetStored() { stored_.clear(); }
+
 private:
-    qsizetype shownLength_;
+    // Whether `input` is the stored text with some characters taken out and nothing added.
+    bool isShortening(const QString& input) const
+    {
+        if (stored_.isEmpty())
+            return false;
+        qsizetype at = 0;
+        for (const QChar c : input) {
+            at = stored_.indexOf(c, at);
+            if (at < 0)
+                return false;
+            ++at;
+        }
+        return true;
+    }
+
+    QString stored_;
 };
 
 QString pathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -114,6 +129,7 @@ void TOptionsDialog::SetupWindow()
     const QList<QWidget*> tabOrder{ok, cancel, Browse, MRU, check, Brz, sys, spec, blank, HtmlColor};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    fitTextControls(*this);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -127,8 +143,16 @@ void TOptionsDialog::SetupWindow()
     Browse->setText(path);
     const QString size = QString::number(record_.MRUSize);
     MRU->setMaxLength(int(std::max<qsizetype>(SizeLength, size.size())));
-    MRU->setValidator(new SizeValidator(size.size(), MRU));
+    auto* sizeValidator = new SizeValidator(size, MRU);
+    MRU->setValidator(sizeValidator);
     MRU->setText(size);
+    connect(MRU, &QLineEdit::textEdited, this, [this, sizeValidator](QString text) {
+        int pos = 0;
+        if (sizeValidator->validate(text, pos) == QValidator::Acceptable) {
+            sizeValidator->forgetStored();
+            MRU->setMaxLength(SizeLength);
+        }
+    });
     check->setChecked(record_.LCTag);
     blank->setChecked(record_.blnk);
     HtmlColor->setChecked(record_.HColor);

@@ -1,6 +1,10 @@
 #include "documents/mdiclient.h"
 
 #include <QFile>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTimer>
+#include <memory>
 
 #include "app/scrivletapp.h"
 #include "documents/mdichild.h"
@@ -21,6 +25,24 @@ const ResponseTable<TMDIScrivletClient>& clientTable()
         {cmd::CmArrangeIcons, &C::CmArrangeIcons, &C::CmChildActionEnable},
     };
     return table;
+}
+
+// Where a document window that is not maximized first stands: about three quarters of the area in
+// each direction, a caption's height down and to the right of the window made before it, and back
+// at the top-left corner when it would reach past the area. `previous` may be null.
+QRect defaultPlacement(const QMdiArea& area, const QMdiSubWindow& window, const QMdiSubWindow* previous)
+{
+    const QSize space = area.viewport()->size();
+    const QSize size = QSize(space.width() * 3 / 4, space.height() * 3 / 4).expandedTo(window.minimumSizeHint());
+    QStyleOptionTitleBar caption;
+    caption.initFrom(&window);
+    const int step = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &caption, &window);
+    QPoint at(0, 0);
+    if (previous && !(previous->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        at = previous->pos() + QPoint(step, step);
+    if (at.x() < 0 || at.y() < 0 || at.x() + size.width() > space.width() || at.y() + size.height() > space.height())
+        at = QPoint(0, 0);
+    return QRect(at, size);
 }
 
 } // namespace
@@ -62,7 +84,31 @@ TMDIScrivletChild* TMDIScrivletClient::makeChild(const char* name, bool maximize
 {
     auto* editor = new TScrivletEdit;
     auto* child = new TMDIScrivletChild(*this, name ? nullptr : "New Document", editor);
+    const QList<QMdiSubWindow*> before = subWindowList(QMdiArea::CreationOrder);
+    QMdiSubWindow* previous = before.isEmpty() ? nullptr : before.last();
     addSubWindow(child);
+    if (maximized) {
+        // Restored for the first time, it takes the default place, as if it had been made there. The
+        // place is set once the restore has put back the window's earlier geometry.
+        auto firstRestore = std::make_shared<QMetaObject::Connection>();
+        *firstRestore = connect(child, &QMdiSubWindow::windowStateChanged, this,
+                                [this, child, firstRestore](Qt::WindowStates, Qt::WindowStates now) {
+                                    if (now & (Qt::WindowMinimized | Qt::WindowMaximized))
+                                        return;
+                                    disconnect(*firstRestore);
+                                    QTimer::singleShot(0, child, [this, child] {
+                                        if (child->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+                                            return;
+                                        QMdiSubWindow* before = nullptr;
+                                        for (QMdiSubWindow* window : subWindowList(QMdiArea::CreationOrder))
+                                            if (window != child)
+                                                before = window;
+                                        child->setGeometry(defaultPlacement(*this, *child, before));
+                                    });
+                                });
+    } else if (!viewport()->size().isEmpty()) {
+        child->setGeometry(defaultPlacement(*this, *child, previous));
+    }
     connect(editor, &FileEditor::commandStateChanged, this, &TMDIScrivletClient::commandStateChanged);
     connect(child, &QObject::destroyed, this, &TMDIScrivletClient::commandStateChanged);
     if (maximized)

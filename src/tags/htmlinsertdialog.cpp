@@ -45,6 +45,7 @@ THTMLInsertDialog::THTMLInsertDialog(QWidget* parent) : QDialog(parent)
     setTabOrder(ok, cancel);
     setTabOrder(cancel, open_);
     setTabOrder(open_, close_);
+    fitTextControls(*this);
     open_->setFocus();
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

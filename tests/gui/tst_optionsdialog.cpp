@@ -43,7 +43,8 @@ private slots:
     void textsAndOrder();
     void radioButtons();
     void fieldLimits();
-    void storedSizeOutOfRangeShownWhole();
+    void sizeTyping_data();
+    void sizeTyping();
     void browse();
     void okCopiesBack_data();
     void okCopiesBack();
@@ -118,27 +119,47 @@ void TstOptionsDialog::fieldLimits()
     record.SysBrowser = false;
     TOptionsDialog d(nullptr, record);
     d.show();
-    d.MRU->clear();
-    QTest::keyClicks(d.MRU, QStringLiteral("a1-b23"));
-    QCOMPARE(d.MRU->text(), QStringLiteral("12")); // digits only, two of them
     QTest::keyClicks(d.Browse, QString(120, QLatin1Char('p')));
     QCOMPARE(d.Browse->text().size(), 100);
 }
 
-void TstOptionsDialog::storedSizeOutOfRangeShownWhole()
+void TstOptionsDialog::sizeTyping_data()
 {
-    for (const int stored : {150, -3}) {
-        SettingsRecord record;
-        record.MRUSize = stored;
-        TOptionsDialog d(nullptr, record);
-        d.show();
-        QCOMPARE(d.MRU->text(), QString::number(stored));
-        QTest::keyClick(d.MRU, Qt::Key_End);
-        QTest::keyClicks(d.MRU, QStringLiteral("7x")); // nothing can be added
-        QCOMPARE(d.MRU->text(), QString::number(stored));
-        QTest::keyClick(d.MRU, Qt::Key_Backspace); // but it can be shortened
-        QCOMPARE(d.MRU->text(), QString::number(stored).chopped(1));
+    // Keys: '^' selects all, '>' goes to the end, '\b' is Backspace; anything else is typed.
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typed over a size: digits only, two of them") << 4 << QStringLiteral("^a1-b23") << QStringLiteral("12");
+    QTest::newRow("typed over a stored 3-digit size: no third digit") << 150 << QStringLiteral("^1a234") << QStringLiteral("12");
+    QTest::newRow("stored 3-digit size is shown whole and takes nothing more") << 150 << QStringLiteral(">7x") << QStringLiteral("150");
+    QTest::newRow("stored 3-digit size can be shortened") << 150 << QStringLiteral(">\b") << QStringLiteral("15");
+    QTest::newRow("shortened to two digits, its third digit cannot come back") << 150 << QStringLiteral(">\b0") << QStringLiteral("15");
+    QTest::newRow("shortened to one digit, a second may be typed, no third") << 150 << QStringLiteral(">\b\b50") << QStringLiteral("15");
+    QTest::newRow("stored negative size is shown whole and takes nothing more") << -3 << QStringLiteral(">7x") << QStringLiteral("-3");
+    QTest::newRow("stored negative size can be shortened") << -3 << QStringLiteral(">\b") << QStringLiteral("-");
+}
+
+void TstOptionsDialog::sizeTyping()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    SettingsRecord record;
+    record.MRUSize = stored;
+    TOptionsDialog d(nullptr, record);
+    d.show();
+    QCOMPARE(d.MRU->text(), QString::number(stored));
+    for (const QChar key : keys) {
+        if (key == QLatin1Char('^'))
+            QTest::keyClick(d.MRU, Qt::Key_A, Qt::ControlModifier);
+        else if (key == QLatin1Char('>'))
+            QTest::keyClick(d.MRU, Qt::Key_End);
+        else if (key == QLatin1Char('\b'))
+            QTest::keyClick(d.MRU, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(d.MRU, QString(key));
     }
+    QCOMPARE(d.MRU->text(), shown);
 }
 
 void TstOptionsDialog::browse()
