@@ -18,10 +18,13 @@ const ResponseTable<TScrivletApp>& appTable()
 {
     using A = TScrivletApp;
     static const ResponseTable<A> table{
-        {cmd::CmHelpAbout, &A::CmHelpAbout, nullptr},
-        {cmd::CmOptions, &A::CmOptions, nullptr},
-        {cmd::CmExit, &A::CmExit, &A::CeExit},
-    };
+        Answerer::Application,
+        {
+            {cmd::CmHelpAbout, &A::CmHelpAbout},
+            {cmd::CmOptions, &A::CmOptions},
+            {cmd::CmExit, &A::CmExit},
+        },
+        {{Enabling::Always, &A::CeExit}}};
     return table;
 }
 

@@ -82,10 +82,10 @@ QMenu* TScrivletFrame::buildPopup(const MenuItem& item, QWidget* parent)
         case MenuItem::Kind::Command: {
             QAction* action = menu->addAction(menuText(child.label));
             action->setStatusTip(QString::fromStdString(statusHint(child.hintId)));
-            issues_.insert(action, child.issues);
+            sends_.insert(action, child.sends);
             menuActions_.insert(child.id, action);
-            const CommandId issued = child.issues;
-            connect(action, &QAction::triggered, this, [this, issued] { routeCommand(issued); });
+            const CommandId sent = child.sends;
+            connect(action, &QAction::triggered, this, [this, sent] { routeCommand(sent); });
             break;
         }
         }
@@ -122,7 +122,7 @@ void TScrivletFrame::buildToolbar()
         action->setStatusTip(QString::fromStdString(statusHint(item.id)));
         action->setEnabled(false);
         const CommandId id = item.id;
-        issues_.insert(action, id);
+        sends_.insert(action, id);
         connect(action, &QAction::triggered, this, [this, id] { routeCommand(id); });
         toolbar_->addAction(action);
         toolbarActions_ << action;
@@ -202,8 +202,8 @@ void TScrivletFrame::updateMenu(QMenu* menu)
     if (menu->actions().contains(menuActions_.value(cmd::CmCascadeChildren)))
         refreshWindowList(menu);
     for (QAction* action : menu->actions()) {
-        const auto it = issues_.constFind(action);
-        if (it != issues_.constEnd())
+        const auto it = sends_.constFind(action);
+        if (it != sends_.constEnd())
             action->setEnabled(isCommandEnabled(it.value()));
     }
 }
@@ -260,7 +260,7 @@ void TScrivletFrame::updateToolbar()
 {
     updatePending_ = false;
     for (QAction* action : toolbarActions_)
-        action->setEnabled(isCommandEnabled(issues_.value(action)));
+        action->setEnabled(isCommandEnabled(sends_.value(action)));
 }
 
 void TScrivletFrame::closeEvent(QCloseEvent* event)

@@ -66,7 +66,7 @@ private:
     TMDIScrivletClient* client_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     LockIndicators* indicators_ = nullptr;
-    QHash<QAction*, CommandId> issues_;        // every command action and the command it sends
+    QHash<QAction*, CommandId> sends_;        // every command action and the command it sends
     QHash<CommandId, QAction*> menuActions_;   // menu items by item id
     QList<QAction*> toolbarActions_;
     QList<QAction*> recentFileActions_;

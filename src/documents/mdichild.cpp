@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPrinter>
 
-#include "core/fixedtags.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
 
@@ -17,18 +16,23 @@ namespace {
 const ResponseTable<TMDIScrivletChild>& childTable()
 {
     using C = TMDIScrivletChild;
+    // Bold, the headings and every other row with tag texts go to the one markup handler.
     static const ResponseTable<C> table{
-        {cmd::CmFilePrint, &C::CmFilePrint, &C::CmPrintEnable},
-        {cmd::CmFilePrintSetup, &C::CmFilePrintSetup, &C::CmPrintEnable},
-        {cmd::CmBrowserView, &C::CmBrowserView, nullptr},
-        {cmd::CmColorCode, &C::CmColorCode, nullptr},
-        {cmd::CmBGCOLOR, &C::CmBGCOLOR, nullptr},
-        {cmd::CmFontColor, &C::CmFontColor, nullptr},
-        {cmd::CmIMG, &C::CmIMG, nullptr},
-        {cmd::CmBackground, &C::CmBackground, nullptr},
-        {cmd::CmApplet, &C::CmApplet, nullptr},
-        {cmd::CmOtherTag, &C::CmOtherTag, nullptr},
-    };
+        Answerer::DocumentWindow,
+        {
+            {cmd::CmFilePrint, &C::CmFilePrint},
+            {cmd::CmFilePrintSetup, &C::CmFilePrintSetup},
+            {cmd::CmBrowserView, &C::CmBrowserView},
+            {cmd::CmColorCode, &C::CmColorCode},
+            {cmd::CmBGCOLOR, &C::CmBGCOLOR},
+            {cmd::CmFontColor, &C::CmFontColor},
+            {cmd::CmIMG, &C::CmIMG},
+            {cmd::CmBackground, &C::CmBackground},
+            {cmd::CmApplet, &C::CmApplet},
+            {cmd::CmOtherTag, &C::CmOtherTag},
+        },
+        {{Enabling::PrinterReady, &C::CmPrintEnable}},
+        &C::insertFixedTag};
     return table;
 }
 
@@ -41,7 +45,8 @@ void setSystemMenuHints(QMenu* menu)
         const char* text;
         CommandId id;
     } systemCommands[] = {
-        {"Restore", 61728}, {"Move", 61456}, {"Size", 61440}, {"Minimize", 61472}, {"Maximize", 61488}, {"Close", 61536},
+        {"Restore", cmd::SC_RESTORE},   {"Move", cmd::SC_MOVE},         {"Size", cmd::SC_SIZE},
+        {"Minimize", cmd::SC_MINIMIZE}, {"Maximize", cmd::SC_MAXIMIZE}, {"Close", cmd::SC_CLOSE},
     };
     for (QAction* action : menu->actions()) {
         const QString text = action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
@@ -104,13 +109,7 @@ void TMDIScrivletChild::closeEvent(QCloseEvent* event)
 
 bool TMDIScrivletChild::dispatchCommand(CommandId id)
 {
-    if (childTable().dispatchCommand(this, id))
-        return true;
-    if (findFixedTag(id)) {
-        insertFixedTag(id);
-        return true;
-    }
-    return false;
+    return childTable().dispatchCommand(this, id);
 }
 
 bool TMDIScrivletChild::dispatchEnabler(TCommandEnabler& tce)
@@ -120,7 +119,7 @@ bool TMDIScrivletChild::dispatchEnabler(TCommandEnabler& tce)
 
 bool TMDIScrivletChild::hasCommand(CommandId id) const
 {
-    return childTable().hasCommand(id) || findFixedTag(id) != nullptr;
+    return childTable().hasCommand(id);
 }
 
 } // namespace scrivlet

@@ -34,8 +34,9 @@ public:
     // Lets the next close go ahead without asking the editor again (its answer is already known).
     void setCloseConfirmed(bool confirmed) { closeConfirmed_ = confirmed; }
 
-    // Fixed markup commands: the text pair of `id` from the table.
-    void insertFixedTag(CommandId id);
+    // Every markup command with fixed texts (Bold, Italic, the headings, ...): inserts the tag texts
+    // of its catalogue row.
+    void insertFixedTag(const Command& row);
 
     void CmFilePrint();
     void CmFilePrintSetup();

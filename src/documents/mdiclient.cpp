@@ -18,12 +18,15 @@ const ResponseTable<TMDIScrivletClient>& clientTable()
 {
     using C = TMDIScrivletClient;
     static const ResponseTable<C> table{
-        {cmd::CmFileNew, &C::CmFileNew, nullptr},
-        {cmd::CmFileOpen, &C::CmFileOpen, nullptr},
-        {cmd::CmCascadeChildren, &C::CmCascadeChildren, &C::CmChildActionEnable},
-        {cmd::CmTileChildren, &C::CmTileChildren, &C::CmChildActionEnable},
-        {cmd::CmArrangeIcons, &C::CmArrangeIcons, &C::CmChildActionEnable},
-    };
+        Answerer::DocumentArea,
+        {
+            {cmd::CmFileNew, &C::CmFileNew},
+            {cmd::CmFileOpen, &C::CmFileOpen},
+            {cmd::CmCascadeChildren, &C::CmCascadeChildren},
+            {cmd::CmTileChildren, &C::CmTileChildren},
+            {cmd::CmArrangeIcons, &C::CmArrangeIcons},
+        },
+        {{Enabling::HasDocuments, &C::CmChildActionEnable}}};
     return table;
 }
 

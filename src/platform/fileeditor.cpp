@@ -22,18 +22,29 @@ const ResponseTable<FileEditor>& editorTable()
 {
     using E = FileEditor;
     static const ResponseTable<E> table{
-        {cmd::CmEditUndo, &E::CmEditUndo, &E::CeEditUndo},
-        {cmd::CmEditCut, &E::CmEditCut, &E::CeHasSelect},
-        {cmd::CmEditCopy, &E::CmEditCopy, &E::CeHasSelect},
-        {cmd::CmEditPaste, &E::CmEditPaste, &E::CeEditPaste},
-        {cmd::CmEditDelete, &E::CmEditDelete, &E::CeHasSelect},
-        {cmd::CmEditClear, &E::CmEditClear, &E::CeEditClear},
-        {cmd::CmFileSave, &E::CmFileSave, &E::CmSaveEnable},
-        {cmd::CmFileSaveAs, &E::CmFileSaveAs, nullptr},
-        {cmd::CmEditFind, &E::CmEditFind, &E::CeEditFindReplace},
-        {cmd::CmEditReplace, &E::CmEditReplace, &E::CeEditFindReplace},
-        {cmd::CmEditFindNext, &E::CmEditFindNext, &E::CeEditFindNext},
-    };
+        Answerer::Editor,
+        {
+            {cmd::CmEditUndo, &E::CmEditUndo},
+            {cmd::CmEditCut, &E::CmEditCut},
+            {cmd::CmEditCopy, &E::CmEditCopy},
+            {cmd::CmEditPaste, &E::CmEditPaste},
+            {cmd::CmEditDelete, &E::CmEditDelete},
+            {cmd::CmEditClear, &E::CmEditClear},
+            {cmd::CmFileSave, &E::CmFileSave},
+            {cmd::CmFileSaveAs, &E::CmFileSaveAs},
+            {cmd::CmEditFind, &E::CmEditFind},
+            {cmd::CmEditReplace, &E::CmEditReplace},
+            {cmd::CmEditFindNext, &E::CmEditFindNext},
+        },
+        {
+            {Enabling::CanUndo, &E::CeEditUndo},
+            {Enabling::Selection, &E::CeHasSelect},
+            {Enabling::ClipboardText, &E::CeEditPaste},
+            {Enabling::NotEmpty, &E::CeEditClear},
+            {Enabling::Modified, &E::CmSaveEnable},
+            {Enabling::NoSearchDialog, &E::CeEditFindReplace},
+            {Enabling::SearchText, &E::CeEditFindNext},
+        }};
     return table;
 }
 

@@ -35,38 +35,79 @@ public:
     virtual bool hasCommand(CommandId id) const = 0;
 };
 
-// A static table binding command ids to a class's handlers and enabling queries.
+// A static table binding the commands that the catalogue gives one class to that class's handlers,
+// and their enabling rules to its enabling queries.
 template <class T>
 class ResponseTable {
 public:
-    using Command = void (T::*)();
+    using Handler = void (T::*)();
+    using RowHandler = void (T::*)(const Command& row);
     using Enabler = void (T::*)(TCommandEnabler&);
-    struct Entry {
+    struct HandlerOf {
         CommandId id;
-        Command command = nullptr;
-        Enabler enabler = nullptr;
+        Handler handler;
+    };
+    struct EnablerOf {
+        Enabling rule;
+        Enabler enabler;
     };
 
-    ResponseTable(std::initializer_list<Entry> entries) : entries_(entries) {}
-    // Adds entries built from data (one per catalogue row).
-    void append(const Entry& e) { entries_.push_back(e); }
+    // One entry for each row that `answerer` answers: its handler from `handlers`, else `markup` for
+    // a row with tag texts, and the enabler bound to its enabling rule, if any. A row that gets no
+    // handler gets no entry.
+    ResponseTable(Answerer answerer, std::initializer_list<HandlerOf> handlers,
+                  std::initializer_list<EnablerOf> enablers, RowHandler markup = nullptr)
+    {
+        for (const Command& row : commands()) {
+            if (row.answeredBy != answerer)
+                continue;
+            Entry e{row.id, &row};
+            for (const HandlerOf& h : handlers)
+                if (h.id == row.id)
+                    e.handler = h.handler;
+            if (!e.handler && !row.tags.open.empty())
+                e.markup = markup;
+            if (!e.handler && !e.markup)
+                continue;
+            for (const EnablerOf& en : enablers)
+                if (en.rule == row.enabledWhen)
+                    e.enabler = en.enabler;
+            entries_.push_back(e);
+        }
+    }
 
     bool dispatchCommand(T* self, CommandId id) const {
-        for (const Entry& e : entries_)
-            if (e.id == id && e.command) { (self->*e.command)(); return true; }
-        return false;
+        const Entry* e = find(id);
+        if (!e)
+            return false;
+        if (e->handler)
+            (self->*e->handler)();
+        else
+            (self->*e->markup)(*e->row);
+        return true;
     }
     bool dispatchEnabler(T* self, TCommandEnabler& tce) const {
-        for (const Entry& e : entries_)
-            if (e.id == tce.Id && e.enabler) { (self->*e.enabler)(tce); return true; }
-        return false;
+        const Entry* e = find(tce.Id);
+        if (!e || !e->enabler)
+            return false;
+        (self->*e->enabler)(tce);
+        return true;
     }
-    bool hasCommand(CommandId id) const {
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [id](const Entry& e) { return e.id == id && e.command; });
-    }
+    bool hasCommand(CommandId id) const { return find(id) != nullptr; }
 
 private:
+    struct Entry {
+        CommandId id;
+        const Command* row;
+        Handler handler = nullptr;
+        RowHandler markup = nullptr;
+        Enabler enabler = nullptr;
+    };
+    const Entry* find(CommandId id) const {
+        const auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
+        return it == entries_.end() ? nullptr : &*it;
+    }
+
     std::vector<Entry> entries_;
 };
 

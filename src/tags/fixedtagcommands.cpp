@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/scrivletapp.h"
-#include "core/fixedtags.h"
+#include "core/commands.h"
 #include "documents/mdichild.h"
 #include "documents/scrivletedit.h"
 #include "platform/htmlinsert.h"
@@ -16,24 +16,22 @@ void TMDIScrivletChild::HTMLInsert(char* open_tag, char* close_tag)
     htmlInsert(*client, open_tag, close_tag, app ? app->LCTag : true);
 }
 
-void TMDIScrivletChild::insertFixedTag(CommandId id)
+// Bold, Italic, the headings, the lists, ...: one handler for every catalogue row with tag texts.
+void TMDIScrivletChild::insertFixedTag(const Command& row)
 {
     // Each command owns writable copies of its texts, which every use converts in place.
     struct Texts {
         std::string open;
         std::optional<std::string> close;
     };
-    static std::map<CommandId, Texts> store = [] {
-        std::map<CommandId, Texts> texts;
-        for (const FixedTag& tag : fixedTags())
-            texts[tag.id] = {std::string(tag.open),
-                             tag.close ? std::optional<std::string>(std::string(*tag.close)) : std::nullopt};
-        return texts;
-    }();
-    const auto it = store.find(id);
-    if (it == store.end())
-        return;
+    static std::map<CommandId, Texts> store;
+    const auto [it, added] = store.try_emplace(row.id);
     Texts& texts = it->second;
+    if (added) {
+        texts.open = std::string(row.tags.open);
+        if (row.tags.close)
+            texts.close = std::string(*row.tags.close);
+    }
     HTMLInsert(texts.open.data(), texts.close ? texts.close->data() : nullptr);
 }
 

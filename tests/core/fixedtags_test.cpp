@@ -1,10 +1,11 @@
-#include "core/fixedtags.h"
+#include "core/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace scrivlet;
 
@@ -33,19 +34,27 @@ std::string elementName(std::string_view text)
     return lowered(text.substr(at, end - at));
 }
 
+// The markup commands with fixed texts: the rows that carry tag texts.
+std::vector<const Command*> fixedTags()
+{
+    std::vector<const Command*> out;
+    for (const Command& row : commands())
+        if (!row.tags.open.empty())
+            out.push_back(&row);
+    return out;
+}
+
 } // namespace
 
-TEST(FixedTags, FortyFourCommandsEachAChildHandlerOfTheCatalogue)
+TEST(FixedTags, FortyFourCommandsEachAnsweredByTheDocumentWindow)
 {
     EXPECT_EQ(fixedTags().size(), 44u);
     std::set<CommandId> tagIds;
-    for (const FixedTag& tag : fixedTags()) {
-        EXPECT_TRUE(tagIds.insert(tag.id).second) << tag.handler << " twice";
-        const CommandInfo* info = findCommand(tag.id);
-        ASSERT_NE(info, nullptr) << tag.handler << " (" << tag.id << ") is in no catalogue";
-        EXPECT_EQ(info->owner, Owner::Child) << tag.handler;
-        EXPECT_EQ(info->handler, tag.handler) << tag.id;
-        EXPECT_EQ(findFixedTag(tag.id), &tag);
+    for (const Command* tag : fixedTags()) {
+        EXPECT_TRUE(tagIds.insert(tag->id).second) << tag->label << " twice";
+        EXPECT_EQ(tag->answeredBy, Answerer::DocumentWindow) << tag->label;
+        EXPECT_EQ(tag->enabledWhen, Enabling::DocumentOpen) << tag->label;
+        EXPECT_EQ(commandRow(tag->id), tag) << tag->label;
     }
     // The document window's other commands open a dialog, print or preview; none of them may be
     // taken for a fixed tag, and no fixed tag may be missing from the window's commands.
@@ -53,11 +62,11 @@ TEST(FixedTags, FortyFourCommandsEachAChildHandlerOfTheCatalogue)
                                        cmd::CmColorCode, cmd::CmOtherTag,  cmd::CmFontColor,    cmd::CmBackground,
                                        cmd::CmBGCOLOR,   cmd::CmApplet};
     std::set<CommandId> childIds;
-    for (const CommandInfo& info : commands())
-        if (info.owner == Owner::Child && !notFixed.count(info.id))
-            childIds.insert(info.id);
+    for (const Command& row : commands())
+        if (row.answeredBy == Answerer::DocumentWindow && !notFixed.count(row.id))
+            childIds.insert(row.id);
     EXPECT_EQ(tagIds, childIds);
-    EXPECT_EQ(findFixedTag(cmd::CmIMG), nullptr);
+    EXPECT_TRUE(commandRow(cmd::CmIMG)->tags.open.empty());
 }
 
 TEST(FixedTags, TrickiestTextsByteForByte)
@@ -91,12 +100,13 @@ TEST(FixedTags, TrickiestTextsByteForByte)
         {"line break given a closing text", 18874, "<br>", std::nullopt},
     };
     for (const Row& row : rows) {
-        const FixedTag* tag = findFixedTag(row.id);
-        ASSERT_NE(tag, nullptr) << row.fault;
-        EXPECT_EQ(tag->open, row.open) << row.fault;
-        EXPECT_EQ(tag->close.has_value(), row.close.has_value()) << row.fault;
-        if (tag->close && row.close) {
-            EXPECT_EQ(*tag->close, *row.close) << row.fault;
+        const Command* command = commandRow(row.id);
+        ASSERT_NE(command, nullptr) << row.fault;
+        const Tags& tag = command->tags;
+        EXPECT_EQ(tag.open, row.open) << row.fault;
+        EXPECT_EQ(tag.close.has_value(), row.close.has_value()) << row.fault;
+        if (tag.close && row.close) {
+            EXPECT_EQ(*tag.close, *row.close) << row.fault;
         }
     }
 }
@@ -105,15 +115,16 @@ TEST(FixedTags, EveryClosingTextClosesItsOwnElement)
 {
     // Catches a row whose closing text was copied from its neighbour ("<h3>" ... "</h4>").
     int unclosed = 0;
-    for (const FixedTag& tag : fixedTags()) {
-        EXPECT_EQ(tag.open.front(), '<') << tag.handler;
-        EXPECT_EQ(tag.open.find('\0'), std::string_view::npos) << tag.handler;
+    for (const Command* row : fixedTags()) {
+        const Tags& tag = row->tags;
+        EXPECT_EQ(tag.open.front(), '<') << row->label;
+        EXPECT_EQ(tag.open.find('\0'), std::string_view::npos) << row->label;
         if (!tag.close) {
             ++unclosed;
             continue;
         }
-        EXPECT_EQ(elementName(*tag.close), elementName(tag.open)) << tag.handler;
-        EXPECT_NE(tag.close->find("</"), std::string_view::npos) << tag.handler;
+        EXPECT_EQ(elementName(*tag.close), elementName(tag.open)) << row->label;
+        EXPECT_NE(tag.close->find("</"), std::string_view::npos) << row->label;
     }
     EXPECT_EQ(unclosed, 5); // paragraph, line break, ruled line, frame, applet parameter
 }

@@ -204,19 +204,21 @@ void TstRouting::everyCommandHasItsHandler()
     AppFixture f; // with the start-up document
     TMDIScrivletChild* child = f.child();
     QVERIFY(child);
-    for (const CommandInfo& info : commands()) {
+    for (const Command& row : commands()) {
         const CommandTarget* target = nullptr;
-        switch (info.owner) {
-        case Owner::Editor: target = child->client; break;
-        case Owner::Child: target = child; break;
-        case Owner::Client: target = f.client(); break;
-        case Owner::App: target = f.app.get(); break;
-        case Owner::Frame: target = f.frame; break;
-        case Owner::None: continue;
+        switch (row.answeredBy) {
+        case Answerer::Editor: target = child->client; break;
+        case Answerer::DocumentWindow: target = child; break;
+        case Answerer::DocumentArea: target = f.client(); break;
+        case Answerer::Application: target = f.app.get(); break;
+        case Answerer::Nobody: continue;
         }
-        QVERIFY2(target->hasCommand(info.id),
-                 qPrintable(QStringLiteral("%1 (%2) has no handler").arg(info.id).arg(QString::fromLatin1(info.handler))));
+        QVERIFY2(target->hasCommand(row.id),
+                 qPrintable(QStringLiteral("%1 (%2) has no handler").arg(row.id).arg(QString::fromLatin1(row.label))));
     }
+    // The recent-file entries beyond the first row.
+    for (CommandId id = cmd::CmFile0; id < cmd::CmFile0 + 10; ++id)
+        QVERIFY2(f.app->hasCommand(id), qPrintable(QString::number(id)));
 }
 
 void TstRouting::acceleratorsWinOverEditor_data()
