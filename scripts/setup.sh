@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqscintilla2-qt6-dev libqt6svg6 libgl-dev libx11-dev
   libgtest-dev
   fonts-dejavu-core fontconfig
-  xvfb jwm xdotool x11-utils imagemagick
+  xvfb jwm xdotool x11-utils imagemagick strace
   xdg-utils file
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
 )

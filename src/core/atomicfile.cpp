@@ -120,6 +120,11 @@ ReadResult readWholeFile(const std::string& path, std::string& out)
 
 bool replaceFileAtomically(const std::string& path, std::string_view content)
 {
+    return replaceFileAtomically(path, std::span<const std::string_view>(&content, 1));
+}
+
+bool replaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces)
+{
     std::string target;
     if (!resolveTarget(path, target))
         return false;
@@ -155,7 +160,10 @@ bool replaceFileAtomically(const std::string& path, std::string_view content)
         }
     }
 
-    const bool written = writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    bool written = true;
+    for (const std::string_view piece : pieces)
+        written = written && writeAll(fd.get(), piece);
+    written = written && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;

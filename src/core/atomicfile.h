@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ ReadResult readWholeFile(const std::string& path, std::string& out);
 // written, synced to disk and renamed over the file, keeping the old file's permissions (and owner,
 // where allowed). A symbolic link is followed, so the link stays and its target is replaced.
 // Returns false, leaving any old file untouched and no temporary file behind, when any step fails.
+// Documents and the settings file are both written through here.
 bool replaceFileAtomically(const std::string& path, std::string_view content);
+// The same with the content given as pieces written one after the other, so that a text held in
+// several runs (an editor's buffer around its gap) is written without being copied into one.
+bool replaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces);
 
 } // namespace scrivlet::fileio

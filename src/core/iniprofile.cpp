@@ -24,15 +24,12 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
+std::string lowered(std::string_view s)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    }
-    return true;
+    std::string out(s);
+    for (char& c : out)
+        c = asciiLower(c);
+    return out;
 }
 
 std::string_view trimmed(std::string_view s)
@@ -89,7 +86,7 @@ struct ParsedLine {
     std::size_t valueStart = 0;   // first byte after "=" and the blanks following it
 };
 
-ParsedLine parse(std::string_view text, const Line& line)
+ParsedLine parseLine(std::string_view text, const Line& line)
 {
     std::size_t p = line.begin;
     if (p == 0 && text.substr(0, Bom.size()) == Bom)
@@ -118,65 +115,6 @@ ParsedLine parse(std::string_view text, const Line& line)
         ++v;
     parsed.valueStart = v;
     return parsed;
-}
-
-// Where a key is, or where it would go.
-struct Location {
-    bool sectionFound = false;
-    bool keyFound = false;
-    std::size_t valueStart = 0;  // the key's value text: [valueStart, valueEnd)
-    std::size_t valueEnd = 0;
-    std::size_t insertAt = 0;    // just after the section's last line that is not blank
-    bool insertNeedsLineEnd = false;
-};
-
-// Only the first section of that name counts, and the first key of that name in it.
-Location locate(std::string_view text, std::string_view section, std::string_view key)
-{
-    Location loc;
-    LineReader reader(text);
-    Line line;
-    while (reader.next(line)) {
-        const ParsedLine parsed = parse(text, line);
-        if (parsed.kind == LineKind::Section) {
-            if (loc.sectionFound)
-                break;
-            if (!equalsNoCase(parsed.name, section))
-                continue;
-            loc.sectionFound = true;
-        } else if (!loc.sectionFound || parsed.kind == LineKind::Blank) {
-            continue;
-        } else if (parsed.kind == LineKind::Key && equalsNoCase(parsed.name, key)) {
-            loc.keyFound = true;
-            loc.valueStart = parsed.valueStart;
-            loc.valueEnd = line.contentEnd;
-            while (loc.valueEnd > loc.valueStart && isBlank(text[loc.valueEnd - 1]))
-                --loc.valueEnd;
-            return loc;
-        }
-        loc.insertAt = line.next;
-        loc.insertNeedsLineEnd = !line.hasEnd;
-    }
-    return loc;
-}
-
-// The line end a rewrite adds lines with: the one most lines of the file end with; LF for a file
-// without line ends.
-std::string_view dominantLineEnd(std::string_view text)
-{
-    std::size_t crlf = 0;
-    std::size_t lf = 0;
-    LineReader reader(text);
-    Line line;
-    while (reader.next(line)) {
-        if (!line.hasEnd)
-            break;
-        if (line.contentEnd + 1 < line.next)
-            ++crlf;
-        else
-            ++lf;
-    }
-    return crlf > lf ? "\r\n" : "\n";
 }
 
 bool hasAny(std::string_view s, std::string_view chars)
@@ -220,41 +158,6 @@ std::string_view decodeValue(std::string_view stored)
     return stored.substr(0, stored.find('\0'));
 }
 
-void setValue(std::string& text, std::string_view section, std::string_view key, std::string_view value)
-{
-    const Location loc = locate(text, section, key);
-    const std::string encoded = encodeValue(value);
-    if (loc.keyFound) {
-        text.replace(loc.valueStart, loc.valueEnd - loc.valueStart, encoded);
-        return;
-    }
-    const std::string_view eol = dominantLineEnd(text);
-    std::string added;
-    if (loc.sectionFound) {
-        if (loc.insertNeedsLineEnd)
-            added += eol;
-        added.append(key).append("=").append(encoded).append(eol);
-        text.insert(loc.insertAt, added);
-        return;
-    }
-    if (!text.empty() && text.back() != '\n')
-        added += eol;
-    added.append("[").append(section).append("]").append(eol);
-    added.append(key).append("=").append(encoded).append(eol);
-    text += added;
-}
-
-std::optional<std::string> readValue(const std::string& file, std::string_view section, std::string_view key)
-{
-    std::string text;
-    if (fileio::readWholeFile(file, text) != fileio::ReadResult::Ok)
-        return std::nullopt;
-    const Location loc = locate(text, section, key);
-    if (!loc.keyFound)
-        return std::nullopt;
-    return std::string(decodeValue(std::string_view(text).substr(loc.valueStart, loc.valueEnd - loc.valueStart)));
-}
-
 // Like atol: leading white space, an optional sign, then digits up to the first other character;
 // no digits at all give 0. Values beyond the range of int are held at its ends.
 int parseInt(std::string_view s)
@@ -284,19 +187,125 @@ std::string cutToBuffer(std::string_view s, std::size_t bufferSize)
 
 } // namespace
 
+IniDocument::IniDocument(std::string bytes) : text_(std::move(bytes))
+{
+    parse();
+}
+
+fileio::ReadResult IniDocument::read(const std::string& file, IniDocument& out)
+{
+    std::string bytes;
+    const fileio::ReadResult result = fileio::readWholeFile(file, bytes);
+    out = IniDocument(std::move(bytes));
+    return result;
+}
+
+// One pass over the lines. Only the first section of a name counts, and the first key of a name in
+// it; a later section of the same name is skipped as a whole, like lines before any section.
+void IniDocument::parse()
+{
+    sections_.clear();
+    std::size_t crlf = 0;
+    std::size_t lf = 0;
+    SectionIndex* current = nullptr;
+    LineReader reader(text_);
+    Line line;
+    while (reader.next(line)) {
+        if (line.hasEnd)
+            ++(line.contentEnd + 1 < line.next ? crlf : lf);
+        const ParsedLine parsed = parseLine(text_, line);
+        if (parsed.kind == LineKind::Section) {
+            const auto [it, added] = sections_.try_emplace(lowered(parsed.name));
+            current = added ? &it->second : nullptr;
+            if (current == nullptr)
+                continue;
+        } else if (current == nullptr || parsed.kind == LineKind::Blank) {
+            continue;
+        } else if (parsed.kind == LineKind::Key) {
+            std::size_t valueEnd = line.contentEnd;
+            while (valueEnd > parsed.valueStart && isBlank(text_[valueEnd - 1]))
+                --valueEnd;
+            current->keys.try_emplace(lowered(parsed.name), KeyIndex{parsed.valueStart, valueEnd});
+        }
+        current->insertAt = line.next;
+        current->insertNeedsLineEnd = !line.hasEnd;
+    }
+    lineEnd_ = crlf > lf ? "\r\n" : "\n";
+}
+
+const IniDocument::SectionIndex* IniDocument::findSection(std::string_view section) const
+{
+    const auto it = sections_.find(lowered(section));
+    return it == sections_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string_view> IniDocument::value(std::string_view section, std::string_view key) const
+{
+    const SectionIndex* found = findSection(section);
+    if (found == nullptr)
+        return std::nullopt;
+    const auto it = found->keys.find(lowered(key));
+    if (it == found->keys.end())
+        return std::nullopt;
+    const KeyIndex& at = it->second;
+    return decodeValue(std::string_view(text_).substr(at.valueStart, at.valueEnd - at.valueStart));
+}
+
+int IniDocument::getInt(std::string_view section, std::string_view key, int def) const
+{
+    const std::optional<std::string_view> stored = value(section, key);
+    return stored ? parseInt(*stored) : def;
+}
+
+std::string IniDocument::getString(std::string_view section, std::string_view key, std::size_t bufferSize,
+                                   std::string_view def) const
+{
+    return cutToBuffer(value(section, key).value_or(def), bufferSize);
+}
+
+bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!isStorableSection(section) || !isStorableKey(key) || !ini::isStorableValue(value))
+        return false;
+    const std::string encoded = encodeValue(value);
+    const SectionIndex* found = findSection(section);
+    if (found != nullptr) {
+        if (const auto it = found->keys.find(lowered(key)); it != found->keys.end()) {
+            text_.replace(it->second.valueStart, it->second.valueEnd - it->second.valueStart, encoded);
+        } else {
+            std::string added;
+            if (found->insertNeedsLineEnd)
+                added += lineEnd_;
+            added.append(key).append("=").append(encoded).append(lineEnd_);
+            text_.insert(found->insertAt, added);
+        }
+    } else {
+        std::string added;
+        if (!text_.empty() && text_.back() != '\n')
+            added += lineEnd_;
+        added.append("[").append(section).append("]").append(lineEnd_);
+        added.append(key).append("=").append(encoded).append(lineEnd_);
+        text_ += added;
+    }
+    parse();
+    return true;
+}
+
 namespace ini {
 
 int getInt(const std::string& file, std::string_view section, std::string_view key, int def)
 {
-    const std::optional<std::string> value = readValue(file, section, key);
-    return value ? parseInt(*value) : def;
+    IniDocument document;
+    IniDocument::read(file, document);
+    return document.getInt(section, key, def);
 }
 
 std::string getString(const std::string& file, std::string_view section, std::string_view key,
                       std::size_t bufferSize, std::string_view def)
 {
-    const std::optional<std::string> value = readValue(file, section, key);
-    return cutToBuffer(value ? std::string_view(*value) : def, bufferSize);
+    IniDocument document;
+    IniDocument::read(file, document);
+    return document.getString(section, key, bufferSize, def);
 }
 
 bool isStorableValue(std::string_view value)
@@ -313,13 +322,13 @@ bool writeStrings(const std::string& file, std::string_view section,
         if (!isStorableKey(key) || !isStorableValue(value))
             return false;
     }
-    std::string text;
+    IniDocument document;
     // A file that is there but cannot be read must not be replaced by one holding only these keys.
-    if (fileio::readWholeFile(file, text) == fileio::ReadResult::Failed)
+    if (IniDocument::read(file, document) == fileio::ReadResult::Failed)
         return false;
     for (const auto& [key, value] : keyValues)
-        setValue(text, section, key, value);
-    return fileio::replaceFileAtomically(file, text);
+        document.set(section, key, value);
+    return fileio::replaceFileAtomically(file, document.bytes());
 }
 
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
@@ -347,29 +356,55 @@ TProfile::TProfile(std::string section, std::string fileName)
     }
 }
 
+TProfile::~TProfile()
+{
+    Flush();
+}
+
+IniDocument& TProfile::document() const
+{
+    if (!document_) {
+        document_.emplace();
+        readable_ = IniDocument::read(file_, *document_) != fileio::ReadResult::Failed;
+    }
+    return *document_;
+}
+
 int TProfile::GetInt(std::string_view key, int def) const
 {
-    return ini::getInt(file_, section_, key, def);
+    return document().getInt(section_, key, def);
 }
 
 std::string TProfile::GetString(std::string_view key, std::size_t bufferSize, std::string_view def) const
 {
-    return ini::getString(file_, section_, key, bufferSize, def);
+    return document().getString(section_, key, bufferSize, def);
 }
 
 bool TProfile::WriteInt(std::string_view key, int value)
 {
-    return ini::writeInt(file_, section_, key, value);
+    return WriteString(key, std::to_string(value));
 }
 
 bool TProfile::WriteString(std::string_view key, std::string_view value)
 {
-    return ini::writeString(file_, section_, key, value);
+    IniDocument& doc = document();
+    if (!readable_ || !doc.set(section_, key, value)) {
+        refused_ = true;
+        return false;
+    }
+    pending_ = true;
+    return true;
 }
 
 bool TProfile::Flush()
 {
-    return true;
+    bool ok = !refused_;
+    refused_ = false;
+    if (pending_) {
+        pending_ = false;
+        ok = fileio::replaceFileAtomically(file_, document_->bytes()) && ok;
+    }
+    return ok;
 }
 
 } // namespace scrivlet

@@ -1,12 +1,59 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/atomicfile.h"
+
 namespace scrivlet {
+
+// The bytes of one INI file, parsed once: any number of reads are answered from that one parse, and
+// writes change the bytes in memory, so that one action reads the file once and replaces it once.
+// Semantics as for the functions below.
+class IniDocument {
+public:
+    IniDocument() = default;
+    explicit IniDocument(std::string bytes);
+
+    // Reads the file; a missing file gives an empty document and Missing.
+    static fileio::ReadResult read(const std::string& file, IniDocument& out);
+
+    // The key's value (quotes taken off, cut at a NUL), or nothing when the section or key is missing;
+    // it points into the document and stays valid until the next set.
+    std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+    int getInt(std::string_view section, std::string_view key, int def) const;
+    std::string getString(std::string_view section, std::string_view key, std::size_t bufferSize,
+                          std::string_view def) const;
+
+    // Replaces the key's value in place, or adds the key at the end of its section, or the section at
+    // the end. Returns false and changes nothing when the section, key or value cannot be stored.
+    bool set(std::string_view section, std::string_view key, std::string_view value);
+
+    const std::string& bytes() const { return text_; }
+
+private:
+    struct KeyIndex {
+        std::size_t valueStart = 0; // the stored value text: [valueStart, valueEnd)
+        std::size_t valueEnd = 0;
+    };
+    struct SectionIndex {
+        std::unordered_map<std::string, KeyIndex> keys; // by lower-case name; the first of duplicates
+        std::size_t insertAt = 0; // just after the section's last line that is not blank
+        bool insertNeedsLineEnd = false;
+    };
+
+    void parse();
+    const SectionIndex* findSection(std::string_view section) const;
+
+    std::string text_;
+    std::unordered_map<std::string, SectionIndex> sections_; // by lower-case name; the first of duplicates
+    std::string_view lineEnd_ = "\n"; // the line end added lines get: the one most lines end with
+};
 
 // Private-profile (INI) access to one file, with the classic semantics:
 // section and key names match regardless of ASCII case; the first of duplicate keys counts;
@@ -45,25 +92,38 @@ inline constexpr std::size_t WholeValue = static_cast<std::size_t>(-1);
 
 } // namespace ini
 
-// One section of one INI file, addressed by the file's name as given.
+// One section of one INI file, addressed by the file's name as given. The file is read once, when
+// the first read or write needs it; writes change that copy and reach the disk together, as one
+// replacement of the file, at Flush or when the profile goes away.
 class TProfile {
 public:
     // A relative name of an existing file is resolved to its absolute name here, once.
     TProfile(std::string section, std::string fileName);
+    ~TProfile();
+    TProfile(const TProfile&) = delete;
+    TProfile& operator=(const TProfile&) = delete;
 
     int GetInt(std::string_view key, int def = 0) const;
     std::string GetString(std::string_view key, std::size_t bufferSize, std::string_view def = {}) const;
+    // False when the key or value cannot be stored, or the file is there but cannot be read (it must
+    // not be replaced by one holding only the keys written here).
     bool WriteInt(std::string_view key, int value);
     bool WriteString(std::string_view key, std::string_view value);
-    // Returns when every write made so far is on disk. Each write above is already synced and
-    // renamed into place before it returns, so this has nothing left to do and returns true.
+    // Returns when every write made so far is on disk: true when there was nothing to write or the
+    // writes went out as one replacement, and no write was refused.
     bool Flush();
 
     const std::string& fileName() const { return file_; }
 
 private:
+    IniDocument& document() const;
+
     std::string section_;
     std::string file_;
+    mutable std::optional<IniDocument> document_;
+    mutable bool readable_ = true;
+    bool pending_ = false;
+    bool refused_ = false;
 };
 
 } // namespace scrivlet

@@ -20,16 +20,11 @@ std::string entryKey(int index)
     return "MRU" + std::to_string(index);
 }
 
-// The stored value of an entry, or nothing when the key is missing. Paths are kept whole: a path
-// cut to a fixed buffer would name a different file.
-std::optional<std::string> storedEntry(const std::string& file, int index)
+IniDocument snapshot(const std::string& file)
 {
-    // No stored value holds a line break, so this default can only mean a missing key.
-    constexpr std::string_view Missing = "\n";
-    std::string value = ini::getString(file, Section, entryKey(index), ini::WholeValue, Missing);
-    if (value == Missing)
-        return std::nullopt;
-    return value;
+    IniDocument document;
+    IniDocument::read(file, document);
+    return document;
 }
 
 } // namespace
@@ -43,32 +38,35 @@ TRecentFiles::TRecentFiles(std::string iniFile, int numSavedFiles)
     mru.Flush();
 }
 
-int TRecentFiles::count() const
+int TRecentFiles::count(const IniDocument& document) const
 {
     // The menu reserves command ids for MaxCapacity entries only, so a "Count" edited while the
     // program runs is held to that range as well.
-    return std::clamp(ini::getInt(iniFile_, Section, CountKey, capacity_), 0, MaxCapacity);
+    return std::clamp(document.getInt(Section, CountKey, capacity_), 0, MaxCapacity);
 }
 
+// Paths are kept whole: a path cut to a fixed buffer would name a different file.
 std::vector<TRecentFiles::Entry> TRecentFiles::entries() const
 {
+    const IniDocument document = snapshot(iniFile_);
     std::vector<Entry> list;
-    const int n = count();
+    const int n = count(document);
     for (int i = 0; i < n; ++i) {
-        std::string path = ini::getString(iniFile_, Section, entryKey(i), ini::WholeValue, "");
+        const std::string_view path = document.value(Section, entryKey(i)).value_or("");
         if (!path.empty() && path != NoEntry)
-            list.push_back({i, std::move(path)});
+            list.push_back({i, std::string(path)});
     }
     return list;
 }
 
 std::string TRecentFiles::GetMenuText(int commandId) const
 {
+    const IniDocument document = snapshot(iniFile_);
     const int index = commandId - FirstCommandId;
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= count(document))
         return {};
-    std::string path = ini::getString(iniFile_, Section, entryKey(index), ini::WholeValue, "");
-    return path == NoEntry ? std::string() : path;
+    const std::string_view path = document.value(Section, entryKey(index)).value_or("");
+    return path == NoEntry ? std::string() : std::string(path);
 }
 
 void TRecentFiles::SaveMenuChoice(const std::string& path)
@@ -76,10 +74,19 @@ void TRecentFiles::SaveMenuChoice(const std::string& path)
     // A path that cannot be stored would leave the list moved down with nothing on top.
     if (path.empty() || !ini::isStorableValue(path))
         return;
-    const int n = count();
+    IniDocument document;
+    // A file that is there but cannot be read must not be replaced by one holding only the list.
+    if (IniDocument::read(iniFile_, document) == fileio::ReadResult::Failed)
+        return;
+    const int n = count(document);
     std::vector<std::optional<std::string>> stored;
-    for (int i = 0; i < n; ++i)
-        stored.push_back(storedEntry(iniFile_, i));
+    for (int i = 0; i < n; ++i) {
+        const std::optional<std::string_view> entry = document.value(Section, entryKey(i));
+        stored.push_back(entry ? std::optional<std::string>(*entry) : std::nullopt);
+    }
+
+    // Both steps go to the file together, as one replacement.
+    std::vector<std::pair<std::string, std::string>> writes;
 
     // Step 1: take out the entries equal to the path; the ones after them move up (a missing entry
     // as an empty value) and the freed places at the end are emptied.
@@ -89,25 +96,28 @@ void TRecentFiles::SaveMenuChoice(const std::string& path)
         std::vector<std::optional<std::string>> kept;
         std::copy_if(stored.begin(), stored.end(), std::back_inserter(kept),
                      [&](const std::optional<std::string>& e) { return !isPath(e); });
-        std::vector<std::pair<std::string, std::string>> writes;
         for (int i = static_cast<int>(first - stored.begin()); i < n; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             writes.emplace_back(entryKey(i), k < kept.size() ? kept[k].value_or("") : std::string());
             stored[k] = writes.back().second;
         }
-        ini::writeStrings(iniFile_, Section, writes);
     }
 
     // Step 2: every entry moves down by one, the last one to the place just past the list; an entry
     // that is missing or reads "Default" is not copied. Then the path goes on top.
-    std::vector<std::pair<std::string, std::string>> writes;
     for (int i = n - 1; i >= 0; --i) {
         const std::optional<std::string>& entry = stored[static_cast<std::size_t>(i)];
         if (entry && *entry != NoEntry)
             writes.emplace_back(entryKey(i + 1), *entry);
     }
     writes.emplace_back(entryKey(0), path);
-    ini::writeStrings(iniFile_, Section, writes);
+
+    // An entry that cannot be stored again (a lone CR in it) refuses the whole update, as before.
+    for (const auto& [key, value] : writes) {
+        if (!document.set(Section, key, value))
+            return;
+    }
+    fileio::replaceFileAtomically(iniFile_, document.bytes());
 }
 
 } // namespace scrivlet

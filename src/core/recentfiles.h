@@ -5,6 +5,8 @@
 
 namespace scrivlet {
 
+class IniDocument;
+
 // The recently used files, kept in section "MRU" of the settings file.
 class TRecentFiles {
 public:
@@ -17,10 +19,9 @@ public:
     virtual ~TRecentFiles() = default;
 
     int capacity() const { return capacity_; }
-    const std::string& iniFile() const { return iniFile_; }
 
     // The list as the menu shows it: entries MRU0 .. MRU(Count-1), skipping missing, empty and
-    // "Default" ones, most recent first, each with its index.
+    // "Default" ones, most recent first, each with its index. Reads the file once.
     struct Entry {
         int index;
         std::string path;
@@ -32,12 +33,12 @@ public:
     std::string GetMenuText(int commandId) const;
 
     // Puts `path` at the top: removes the entries equal to it (paths compare exactly), then moves every
-    // entry down by one and writes `path` as MRU0; each step reaches the disk as a whole. An empty path,
-    // or one holding a line break or NUL, cannot be stored and leaves the list as it was.
+    // entry down by one and writes `path` as MRU0; the file is read once and replaced once, as a whole.
+    // An empty path, or one holding a line break or NUL, cannot be stored and leaves the list as it was.
     void SaveMenuChoice(const std::string& path);
 
 private:
-    int count() const;
+    int count(const IniDocument& document) const;
     std::string iniFile_;
     int capacity_;
 };

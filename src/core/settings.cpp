@@ -86,8 +86,8 @@ int readMRUSize(const std::string& settingsFile)
 
 void loadSettings(SettingsRecord& record, const std::string& settingsFile, int mruSize)
 {
-    record.dir = settingsFile;
-    const TProfile options(std::string(OptionsSection), record.dir);
+    record.settingsPath = settingsFile;
+    const TProfile options(std::string(OptionsSection), record.settingsPath);
     for (const BoolOption& option : ReadOrder)
         record.*option.member = options.GetInt(option.key, 1) != 0;
     record.BrowserPath = options.GetString("BrowserPath", SettingsRecord::BrowserPathSize, "");
@@ -96,7 +96,7 @@ void loadSettings(SettingsRecord& record, const std::string& settingsFile, int m
 
 bool writeSettings(const SettingsRecord& record)
 {
-    TProfile options(std::string(OptionsSection), record.dir);
+    TProfile options(std::string(OptionsSection), record.settingsPath);
     bool ok = true;
     ok &= options.WriteInt("LCaseTag", record.LCTag ? 1 : 0);
     ok &= options.WriteInt("BlankFile", record.blnk ? 1 : 0);

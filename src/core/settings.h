@@ -13,7 +13,7 @@ struct SettingsRecord {
     bool SysBrowser = true;  // "SysBrowser": preview in the desktop's browser, else in BrowserPath
     bool HColor = true;      // "HColor": the body-colour command also paints the editor background
     int MRUSize = 4;         // "MRUSize": requested length of the recent-files list (not capped)
-    std::string dir;         // absolute path of the settings file, fixed at start-up
+    std::string settingsPath; // absolute path of the settings file, fixed at start-up
     std::string BrowserPath; // "BrowserPath": external browser program
 };
 
@@ -26,11 +26,13 @@ std::string settingsFilePath(const std::string& startDir);
 int readMRUSize(const std::string& settingsFile);
 
 // Reads "LCaseTag", "BlankFile", "SysBrowser", "HColor" (default 1, true when not 0), then
-// "BrowserPath" (empty default, first 100 characters). Sets `dir` to `settingsFile` and MRUSize to `mruSize`.
+// "BrowserPath" (empty default, first 100 characters), reading the file once. Sets `settingsPath` to
+// `settingsFile` and MRUSize to `mruSize`.
 void loadSettings(SettingsRecord& record, const std::string& settingsFile, int mruSize);
 
 // Writes the six option keys in the order LCaseTag, BlankFile, SysBrowser, MRUSize, HColor,
-// BrowserPath to `record.dir`, then flushes. The result is not meant to be reported to the user.
+// BrowserPath to `record.settingsPath` as one replacement of the file, on disk when this returns. The
+// result is not meant to be reported to the user.
 bool writeSettings(const SettingsRecord& record);
 
 } // namespace scrivlet

@@ -6,15 +6,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
+
+#include "core/atomicfile.h"
 
 namespace scrivlet {
 
@@ -313,27 +315,23 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
 
 bool saveDocument(QsciScintillaBase& editor, const QString& path)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    // The document lies in two runs around its gap; reading each run in place copies nothing.
+    // The document lies in two runs around its gap; each run is written from where it lies, so
+    // nothing is copied and the gap does not move.
     const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
     const long gap = editor.SendScintilla(Sci::SCI_GETGAPPOSITION);
-    const std::pair<long, long> runs[] = {{0, gap}, {gap, length}};
-    for (const auto& [from, to] : runs) {
-        for (long pos = from; pos < to;) {
-            const long n = std::min<long>(to - pos, kChunk);
-            const auto* bytes = reinterpret_cast<const char*>(
-                editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(pos), n));
-            if (!bytes || out.write(bytes, n) != n) {
-                out.cancelWriting();
-                out.commit();
-                return false;
-            }
-            pos += n;
-        }
+    std::string_view runs[2];
+    const std::pair<long, long> bounds[] = {{0, gap}, {gap, length}};
+    for (std::size_t i = 0; i < std::size(bounds); ++i) {
+        const auto [from, to] = bounds[i];
+        if (to <= from)
+            continue;
+        const auto* bytes = reinterpret_cast<const char*>(
+            editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+        if (!bytes)
+            return false;
+        runs[i] = std::string_view(bytes, static_cast<std::size_t>(to - from));
     }
-    if (!out.commit())
+    if (!fileio::replaceFileAtomically(QFile::encodeName(path).toStdString(), runs))
         return false;
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return true;

@@ -65,7 +65,7 @@ TEST(Settings, FirstStartWithoutFileGivesDefaultsAndWritesInOrder)
     EXPECT_TRUE(start.record.HColor);
     EXPECT_EQ(start.record.MRUSize, 4);
     EXPECT_EQ(start.record.BrowserPath, "");
-    EXPECT_EQ(start.record.dir, dir.file("scrivlet.ini"));
+    EXPECT_EQ(start.record.settingsPath, dir.file("scrivlet.ini"));
     EXPECT_EQ(readBytes(start.file), "[MRU]\nCount=4\n") << "the list writes its capacity at once";
 
     EXPECT_TRUE(writeSettings(start.record));
@@ -77,7 +77,7 @@ TEST(Settings, RoundTripKeepsEveryOption)
 {
     TempDir dir;
     SettingsRecord written;
-    written.dir = settingsFilePath(dir.path());
+    written.settingsPath = settingsFilePath(dir.path());
     written.LCTag = false;
     written.blnk = false;
     written.SysBrowser = true;
@@ -87,14 +87,14 @@ TEST(Settings, RoundTripKeepsEveryOption)
     ASSERT_TRUE(writeSettings(written));
 
     SettingsRecord read;
-    loadSettings(read, written.dir, readMRUSize(written.dir));
+    loadSettings(read, written.settingsPath, readMRUSize(written.settingsPath));
     EXPECT_EQ(read.LCTag, false);
     EXPECT_EQ(read.blnk, false);
     EXPECT_EQ(read.SysBrowser, true);
     EXPECT_EQ(read.HColor, false);
     EXPECT_EQ(read.MRUSize, 7);
     EXPECT_EQ(read.BrowserPath, "/opt/my browser/run");
-    EXPECT_EQ(read.dir, written.dir);
+    EXPECT_EQ(read.settingsPath, written.settingsPath);
 }
 
 TEST(Settings, OddStoredValuesReadAndWriteBackAsTheProgramKeepsThem)
@@ -153,7 +153,7 @@ TEST(Settings, WriteBackToAnUnwritablePlaceFailsQuietly)
 {
     TempDir dir;
     SettingsRecord record;
-    record.dir = dir.file("gone/scrivlet.ini");
+    record.settingsPath = dir.file("gone/scrivlet.ini");
     EXPECT_FALSE(writeSettings(record));
     EXPECT_TRUE(dir.listing().empty());
 }

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The real program, traced by strace: opening the File menu with ten recent files reads the settings
+# file once, and closing the main window replaces it with one rename that holds all six options.
+# Usage: test_settings_file_io.sh /path/to/scrivlet
+. "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+command -v strace >/dev/null || { echo "missing tool: strace (scripts/setup.sh installs it)" >&2; exit 2; }
+
+START="$E2E_TMP/start"
+mkdir -p "$START"
+INI="$START/scrivlet.ini"
+TRACE="$E2E_TMP/strace.log"
+{
+    printf '[Options]\nLCaseTag=0\nBlankFile=0\nSysBrowser=1\nMRUSize=10\nHColor=1\nBrowserPath=\n\n[MRU]\nCount=10\n'
+    for i in 0 1 2 3 4 5 6 7 8 9; do printf 'MRU%d=%s/page%d.htm\n' "$i" "$START" "$i"; done
+} >"$INI"
+
+(cd "$START" && exec strace -f -ttt -qq -o "$TRACE" -e trace=open,openat,rename,renameat,renameat2,fsync \
+    "$E2E_BIN" >"$E2E_TMP/app.log" 2>&1) &
+TRACER=$!
+E2E_PIDS+=("$TRACER")
+WIN=$(timeout 30 xdotool search --all --sync --onlyvisible --name '^Scrivlet$' 2>/dev/null | head -n1)
+if [ -z "$WIN" ]; then
+    e2e_fail "main window appears under strace" "$(cat "$E2E_TMP/app.log")"
+    e2e_finish
+    exit 1
+fi
+E2E_APP_PID=$(xdotool getwindowpid "$WIN")
+e2e_pass "main window appears under strace"
+xdotool windowactivate --sync "$WIN" 2>/dev/null
+sleep 1
+
+# syscalls FROM TO CALL TEXT: how many traced calls whose name holds CALL, made between the two times,
+# hold TEXT. A call that strace splits (another thread's call in between) counts by its first half.
+syscalls() {
+    awk -v from="$1" -v to="$2" -v call="$3" -v text="$4" '
+        $2 + 0 >= from + 0 && $2 + 0 <= to + 0 && index($3, call) == 1 && index($0, text) { n++ }
+        END { print n + 0 }' "$TRACE"
+}
+now() { date +%s.%N; }
+
+MENU_FROM=$(now)
+e2e_key alt+f
+sleep 1
+e2e_key Escape
+MENU_TO=$(now)
+
+CLOSE_FROM=$(now)
+xdotool windowactivate --sync "$WIN" 2>/dev/null
+e2e_key alt+F4
+if e2e_wait_exit 15; then e2e_pass "Alt+F4 closes the program"; else e2e_fail "Alt+F4 closes the program"; fi
+wait "$TRACER" 2>/dev/null
+CLOSE_TO=$(now)
+
+menu_reads=$(syscalls "$MENU_FROM" "$MENU_TO" open "\"$INI\"")
+close_reads=$(syscalls "$CLOSE_FROM" "$CLOSE_TO" open "\"$INI\"")
+close_renames=$(syscalls "$CLOSE_FROM" "$CLOSE_TO" rename ", \"$INI\"")
+e2e_log "start-up: $(syscalls 0 "$MENU_FROM" open "\"$INI\"") opens, $(syscalls 0 "$MENU_FROM" rename ", \"$INI\"") renames onto it"
+e2e_log "File menu: $menu_reads opens of the settings file; close: $close_reads opens, $close_renames renames onto it, $(syscalls "$CLOSE_FROM" "$CLOSE_TO" fsync "") fsyncs"
+e2e_check "opening the File menu with ten recent files reads the settings file once" test "$menu_reads" -eq 1
+e2e_check "closing the main window reads the settings file once" test "$close_reads" -eq 1
+e2e_check "closing the main window replaces the settings file with one rename" test "$close_renames" -eq 1
+e2e_check "the one replacement holds all six options and keeps the list" \
+    grep -qx "MRU9=$START/page9.htm" "$INI"
+for key in LCaseTag=0 BlankFile=0 SysBrowser=1 MRUSize=10 HColor=1 BrowserPath=; do
+    grep -qx "$key" "$INI" || e2e_fail "option $key written back at close"
+done
+[ -z "$(find "$START" -name '.scrivlet.ini.tmp*')" ] || e2e_fail "no temporary file is left behind"
+
+e2e_finish
