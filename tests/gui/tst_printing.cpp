@@ -82,14 +82,28 @@ QStringList pdfsIn(const QString& dir)
     return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
-QString run(const QString& program, const QStringList& args, int* exitCode = nullptr)
+// The program's standard output; its error output goes to `errors` when asked for, else is dropped,
+// so that a warning there is never read as a result.
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr, QString* errors = nullptr)
 {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(60000);
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The queue script's PDF folder, from its "pdf-folder: " line; empty when it has none.
+QString pdfFolderFrom(const QString& queueScriptOutput)
+{
+    static const QString key = QStringLiteral("pdf-folder: ");
+    for (const QString& line : queueScriptOutput.split(QLatin1Char('\n')))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed();
+    return {};
 }
 
 int jobCount()
@@ -166,13 +180,18 @@ private slots:
         QApplication::setApplicationName(QStringLiteral("Scrivlet"));
         if (qEnvironmentVariableIsSet("SCRIVLET_TEST_NO_PRINTER"))
             return; // the child run of noDefaultPrinter: CUPS is unreachable on purpose
-        const QString script = QFINDTESTDATA("../e2e/cups-pdf-queue.sh");
+        const QString script = QStringLiteral(SCRIVLET_TESTS_DIR "/e2e/cups-pdf-queue.sh");
+        QVERIFY2(QFileInfo::exists(script), qPrintable(script));
         int code = -1;
-        const QString out = run(QStringLiteral("bash"), {script}, &code);
-        if (code != 0)
-            queueProblem_ = out.trimmed();
-        else
-            pdfDir_ = out.trimmed().section(QLatin1Char('\n'), -1);
+        QString errors;
+        const QString out = run(QStringLiteral("bash"), {script}, &code, &errors);
+        if (code != 0) {
+            queueProblem_ = (errors + out).trimmed();
+            return;
+        }
+        pdfDir_ = pdfFolderFrom(out);
+        QVERIFY2(!pdfDir_.isEmpty() && QFileInfo(pdfDir_).isAbsolute(),
+                 qPrintable(QStringLiteral("the queue script named no PDF folder: ") + out + errors));
     }
 
     void init()
