@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintillabase.h>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "documents/mdichild.h"
@@ -78,13 +80,42 @@ private:
     bool cancelled_ = false;
 };
 
+// The text and paper colours of every style of an editor, as they are when taken.
+class StyleColours {
+public:
+    explicit StyleColours(QsciScintillaBase& editor)
+    {
+        for (int style = 0; style < kStyles; ++style)
+            colours_[std::size_t(style)] = {editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style),
+                                            editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style)};
+    }
+
+    void applyTo(QsciScintillaBase& editor) const
+    {
+        for (int style = 0; style < kStyles; ++style) {
+            const auto& [fore, back] = colours_[std::size_t(style)];
+            editor.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, fore);
+            editor.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, back);
+        }
+    }
+
+private:
+    static constexpr int kStyles = QsciScintillaBase::STYLE_MAX + 1;
+    std::array<std::pair<long, long>, kStyles> colours_{};
+};
+
 enum class PrintOutcome { Printed, Cancelled, Failed };
 
-// Lays the editor's whole text out page by page for `printer`, in the editor's fonts, over the
-// printer's printable area, and prints it; between pages the waiting events are handled and
-// `progress` is asked whether to go on. The pages are recorded first and spooled only when all are
-// ready, so a cancelled run prints nothing. An empty document sends no page.
-PrintOutcome printPages(QsciScintillaBase& editor, QPrinter& printer, PrintProgress& progress)
+// Lays the editor's whole text out page by page for `printer`, in the editor's fonts and in `shown`
+// colours, over the printer's printable area, and prints it; between pages the waiting events are
+// handled and `progress` is asked whether to go on. The pages are recorded first and spooled only
+// when all are ready, so a cancelled run prints nothing. An empty document sends no page.
+//
+// `shown` are the colours the editor shows while it is enabled: the editor is disabled for the run,
+// and a disabled editor paints every style in the disabled colours (grey on grey). They are put in
+// only while a page is laid out, so that the disabled window keeps its disabled look on screen.
+PrintOutcome printPages(QsciScintillaBase& editor, const StyleColours& shown, QPrinter& printer,
+                        PrintProgress& progress)
 {
     const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     if (length == 0)
@@ -106,7 +137,10 @@ PrintOutcome printPages(QsciScintillaBase& editor, QPrinter& printer, PrintProgr
             return PrintOutcome::Cancelled;
         QPicture page;
         QPainter recorder(&page);
+        const StyleColours onScreen(editor);
+        shown.applyTo(editor);
         const long next = editor.SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, 1, &recorder, area, pos, length);
+        onScreen.applyTo(editor);
         recorder.end();
         if (next <= pos) // nothing fitted on a page: stop rather than loop for ever
             return PrintOutcome::Failed;
@@ -165,12 +199,13 @@ void TMDIScrivletChild::CmFilePrint()
 
     ++Printing;
     QPointer<TMDIScrivletChild> self(this);
+    const StyleColours shown(*client);
     setEnabled(false);
     PrintOutcome outcome;
     {
         PrintProgress progress(this, *printer);
         progress.show();
-        outcome = printPages(*client, *printer, progress);
+        outcome = printPages(*client, shown, *printer, progress);
     }
     if (!self)
         return;

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPageSetupDialog>
@@ -110,6 +112,18 @@ int jobCount()
 {
     return run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
         .count(QLatin1Char('\n'));
+}
+
+// Page `page` of `pdf` as poppler draws it at 150 dpi; a null image when it could not be drawn.
+QImage renderPage(const QString& pdf, int page, const QString& workDir)
+{
+    const QString prefix = QDir(workDir).filePath(QStringLiteral("page"));
+    const QString number = QString::number(page);
+    int code = -1;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), number,
+                                     QStringLiteral("-l"), number, QStringLiteral("-singlefile"), pdf, prefix},
+        &code);
+    return code == 0 ? QImage(prefix + QStringLiteral(".ppm")) : QImage();
 }
 
 void setText(TMDIScrivletChild& child, const QByteArray& text)
@@ -264,6 +278,47 @@ private slots:
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section(QLatin1Char('\n'), 0, 0).toInt();
         QVERIFY2(pages >= 2, qPrintable(info));
+    }
+
+    // The document window is disabled while it prints; the pages still show the text as the enabled
+    // editor does: dark text on white paper, not the disabled look (grey text on grey bands).
+    void printedPageIsDarkTextOnWhitePaper()
+    {
+        if (!queueProblem_.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no CUPS PDF queue: ") + queueProblem_));
+        TMDIScrivletChild* child = newDocument();
+        QByteArray text;
+        for (int i = 0; i < 30; ++i)
+            text += "<p>Plain words between tags, line " + QByteArray::number(i) + "</p>\r\n";
+        setText(*child, text);
+        QString pdf;
+        printActive(pdf);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QImage page = renderPage(pdf, 1, home_.path());
+        QVERIFY2(!page.isNull(), "pdftoppm drew no page");
+        QHash<QRgb, int> counts;
+        int darkest = 255;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb pixel = page.pixel(x, y);
+                ++counts[pixel];
+                darkest = std::min(darkest, qGray(pixel));
+            }
+        QRgb paper = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(paper))
+                paper = it.key();
+        QVERIFY2(darkest < 80, qPrintable(QStringLiteral("the darkest text is grey %1").arg(darkest)));
+        QVERIFY2(qRed(paper) >= 250 && qGreen(paper) >= 250 && qBlue(paper) >= 250,
+                 qPrintable(QStringLiteral("the paper is %1").arg(QColor(paper).name())));
+        // The lines of text lie on the paper, not on bands of another colour.
+        for (int y = 0; y < page.height(); ++y)
+            QVERIFY2(page.pixel(page.width() - 2, y) == paper,
+                     qPrintable(QStringLiteral("row %1 ends in %2 beside the text")
+                                    .arg(y)
+                                    .arg(QColor(page.pixel(page.width() - 2, y)).name())));
     }
 
     void cancelPrintsNothingAndSaysSo()
