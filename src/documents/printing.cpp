@@ -41,6 +41,27 @@ QPrinter* printerOf(TMDIScrivletChild& child)
     return child.Printer.get();
 }
 
+// The print dialog without the choice of pages: the whole document is always printed. The toolkit's
+// dialog shows its page-range group ("Pages from ... to", "Pages", the page set) whenever it prints
+// through CUPS, whatever the options say, so the group is hidden each time the dialog is shown.
+class WholeDocumentPrintDialog : public QPrintDialog {
+public:
+    WholeDocumentPrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent)
+    {
+        setOption(QAbstractPrintDialog::PrintPageRange, false);
+        setOption(QAbstractPrintDialog::PrintSelection, false);
+        setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    }
+
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible); // lays the page choices out afresh when shown
+        if (visible)
+            if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+                range->hide();
+    }
+};
+
 // The "Printing" dialog: shows where the job goes and offers Cancel, which takes effect before the
 // next page. Application-modal, so nothing else can change or close the document meanwhile.
 class PrintProgress : public QDialog {
@@ -182,10 +203,7 @@ void TMDIScrivletChild::CmFilePrint()
     const QString printerBefore = printer->printerName();
     const QPageLayout layoutBefore = printer->pageLayout();
     {
-        QPrintDialog dialog(printer, this);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        WholeDocumentPrintDialog dialog(printer, this);
         if (DialogProvider::instance().exec(dialog) != QDialog::Accepted)
             return;
     }

@@ -1,11 +1,14 @@
 // Printing through a real CUPS scheduler with a PDF queue, checked on the PDF that the queue writes.
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -29,6 +32,25 @@
 using namespace scrivlet;
 
 namespace {
+
+// What `dialog` shows: the text of each visible label and button (without its '&'), and
+// "field:<name>" for each visible input field.
+QStringList shownControls(QWidget& dialog)
+{
+    QStringList shown;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            shown << button->text().remove(QLatin1Char('&'));
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            shown << label->text().remove(QLatin1Char('&'));
+        else if (qobject_cast<QAbstractSpinBox*>(w)
+                 || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+            shown << QStringLiteral("field:") + w->objectName();
+    }
+    return shown;
+}
 
 // Answers the print dialog with OK (the printer's settings as they are) and the page-setup dialog with
 // `paper`; records every message box.
@@ -54,12 +76,23 @@ public:
     // the dialog applies its choices to the printer as it does for a user.
     int exec(QDialog& dialog) override
     {
-        if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+        if (qobject_cast<QPrintDialog*>(&dialog)) {
             ++printDialogs;
-            pageRangeOffered = print->testOption(QAbstractPrintDialog::PrintPageRange)
-                               || print->testOption(QAbstractPrintDialog::PrintSelection);
             if (printAnswer != QDialog::Accepted)
                 return printAnswer;
+            // Opens the dialog's "Options >>" part, as a user looking for the page choice would,
+            // and notes what the whole dialog shows.
+            QTimer::singleShot(0, &dialog, [this, &dialog] {
+                for (auto* button : dialog.findChildren<QPushButton*>())
+                    if (button->isVisible() && button->text() == QLatin1String("&Options >>"))
+                        button->click();
+                printDialogShows = shownControls(dialog);
+                dialog.accept();
+            });
+            const int result = dialog.exec();
+            if (whilePrinting)
+                QTimer::singleShot(0, whilePrinting); // runs in the first event round of the print run
+            return result;
         } else if (qobject_cast<QPageSetupDialog*>(&dialog)) {
             auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
             const int index = sizes ? sizes->findText(paper) : -1;
@@ -70,13 +103,10 @@ public:
             return QDialog::Rejected;
         }
         QTimer::singleShot(0, &dialog, &QDialog::accept);
-        const int result = dialog.exec();
-        if (qobject_cast<QPrintDialog*>(&dialog) && whilePrinting)
-            QTimer::singleShot(0, whilePrinting); // runs in the first event round of the print run
-        return result;
+        return dialog.exec();
     }
 
-    bool pageRangeOffered = true;
+    QStringList printDialogShows; // the visible controls of the last print dialog, as shownControls
 };
 
 QStringList pdfsIn(const QString& dir)
@@ -256,7 +286,26 @@ private slots:
 
         QVERIFY(dialogs_.messages.isEmpty());
         QCOMPARE(dialogs_.printDialogs, 1);
-        QVERIFY2(!dialogs_.pageRangeOffered, "the print dialog offers a page range or the selection");
+        // The whole document is always printed: the dialog offers no choice of pages.
+        const QStringList& shown = dialogs_.printDialogShows;
+        QVERIFY2(shown.contains(QStringLiteral("Copies:")), qPrintable(shown.join('|'))); // the options are open
+        const struct {
+            const char* control;
+            const char* fault;
+        } pageChoices[] = {
+            {"Pages from", "offers a range of pages"},
+            {"to", "offers the end of a page range"},
+            {"Pages", "offers a list of pages"},
+            {"field:from", "shows the first page of a range"},
+            {"field:to", "shows the last page of a range"},
+            {"field:pagesLineEdit", "shows a list of pages"},
+            {"Selection", "offers the selection"},
+            {"Current Page", "offers the current page"},
+            {"Page Set:", "offers odd or even pages"},
+        };
+        for (const auto& choice : pageChoices)
+            QVERIFY2(!shown.contains(QLatin1String(choice.control)),
+                     qPrintable(QStringLiteral("the print dialog %1: %2").arg(choice.fault, shown.join('|'))));
         QVERIFY(child->isEnabled());
         QCOMPARE(child->Printing, 0);
         QVERIFY2(seen.contains(QStringLiteral("Now printing")), qPrintable(seen.join('|')));
