@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -61,6 +63,37 @@ public:
                 range->hide();
     }
 };
+
+// The toolkit's page-setup dialog opens on the printer's default paper, whatever paper the printer
+// holds, and its OK puts that paper on the printer. This shows the printer's own paper in it
+// instead, so that the dialog opens on the window's current settings and OK without changes keeps
+// them. (The orientation and margins the dialog takes from the printer itself.)
+void showPaperIn(QPageSetupDialog& dialog, const QPageLayout& layout)
+{
+    auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    if (!sizes || !layout.isValid())
+        return;
+    const int listed = sizes->findData(QVariant::fromValue(layout.pageSize()));
+    if (listed >= 0) {
+        sizes->setCurrentIndex(listed);
+        return;
+    }
+    // A size of the user's own: the entry without a listed size, with the page's width and height as
+    // the page lies, in the dialog's unit.
+    int custom = -1;
+    for (int i = 0; i < sizes->count() && custom < 0; ++i)
+        if (!sizes->itemData(i).isValid())
+            custom = i;
+    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (custom < 0 || !units || !width || !height)
+        return;
+    sizes->setCurrentIndex(custom);
+    const QRectF page = layout.fullRect(qvariant_cast<QPageLayout::Unit>(units->currentData()));
+    width->setValue(page.width());
+    height->setValue(page.height());
+}
 
 // The "Printing" dialog: shows where the job goes and offers Cancel, which takes effect before the
 // next page. Application-modal, so nothing else can change or close the document meanwhile.
@@ -245,6 +278,7 @@ void TMDIScrivletChild::CmFilePrintSetup()
     if (!printer)
         return;
     QPageSetupDialog dialog(printer, this);
+    showPaperIn(dialog, printer->pageLayout());
     DialogProvider::instance().exec(dialog);
 }
 

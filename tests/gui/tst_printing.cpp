@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,8 +54,55 @@ QStringList shownControls(QWidget& dialog)
     return shown;
 }
 
+// The page-setup dialog's settings, as it shows them (lengths in the dialog's unit, millimetres here).
+struct PageSetupView {
+    QString paper;          // the paper list's entry, e.g. "A5"; "Custom" for a size of the user's own
+    double width = 0;       // of the page as it lies
+    double height = 0;
+    bool landscape = false;
+    double leftMargin = -1; // -1: left as shown (in a choice)
+};
+
+PageSetupView pageSetupShows(QDialog& dialog)
+{
+    PageSetupView view;
+    const auto value = [&dialog](const char* name) {
+        auto* box = dialog.findChild<QDoubleSpinBox*>(QLatin1String(name));
+        return box ? box->value() : -2;
+    };
+    if (auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+        view.paper = sizes->currentText();
+    view.width = value("pageWidth");
+    view.height = value("pageHeight");
+    view.leftMargin = value("leftMargin");
+    if (auto* landscape = dialog.findChild<QRadioButton*>(QStringLiteral("landscape")))
+        view.landscape = landscape->isChecked();
+    return view;
+}
+
+// Makes the choices of `choice` in the page-setup dialog as a user does; an empty paper changes nothing.
+bool choosePageSetup(QDialog& dialog, const PageSetupView& choice)
+{
+    if (choice.paper.isEmpty())
+        return true;
+    auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    const int index = sizes ? sizes->findText(choice.paper) : -1;
+    if (index < 0)
+        return false;
+    sizes->setCurrentIndex(index);
+    if (choice.paper == QLatin1String("Custom")) {
+        dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"))->setValue(choice.width);
+        dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"))->setValue(choice.height);
+    }
+    if (choice.landscape)
+        dialog.findChild<QRadioButton*>(QStringLiteral("landscape"))->click();
+    if (choice.leftMargin >= 0)
+        dialog.findChild<QDoubleSpinBox*>(QStringLiteral("leftMargin"))->setValue(choice.leftMargin);
+    return true;
+}
+
 // Answers the print dialog with OK (the printer's settings as they are) and the page-setup dialog with
-// `paper`; records every message box.
+// `pageChoice`; records every message box.
 class FakeDialogs : public DialogProvider {
 public:
     struct Message {
@@ -61,7 +110,8 @@ public:
     };
     QList<Message> messages;
     int printDialogs = 0;
-    QString paper;                          // page-setup choice, e.g. "A5"
+    PageSetupView pageChoice;               // what to choose in the page-setup dialog
+    QList<PageSetupView> pageSetupShowed;   // what each page-setup dialog showed when it opened
     std::function<void()> whilePrinting;    // runs once the print run has started
     int printAnswer = QDialog::Accepted;
 
@@ -94,16 +144,16 @@ public:
                 QTimer::singleShot(0, whilePrinting); // runs in the first event round of the print run
             return result;
         } else if (qobject_cast<QPageSetupDialog*>(&dialog)) {
-            auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-            const int index = sizes ? sizes->findText(paper) : -1;
-            if (index < 0)
-                return QDialog::Rejected;
-            sizes->setCurrentIndex(index);
-        } else {
-            return QDialog::Rejected;
+            QTimer::singleShot(0, &dialog, [this, &dialog] {
+                pageSetupShowed.append(pageSetupShows(dialog));
+                if (choosePageSetup(dialog, pageChoice))
+                    dialog.accept();
+                else
+                    dialog.reject();
+            });
+            return dialog.exec();
         }
-        QTimer::singleShot(0, &dialog, &QDialog::accept);
-        return dialog.exec();
+        return QDialog::Rejected;
     }
 
     QStringList printDialogShows; // the visible controls of the last print dialog, as shownControls
@@ -424,18 +474,23 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no CUPS PDF queue: ") + queueProblem_));
         auto* client = app_->mainWindow()->client();
         TMDIScrivletChild* first = newDocument();
-        dialogs_.paper = QStringLiteral("A5");
+        dialogs_.pageChoice.paper = QStringLiteral("A5");
         app_->mainWindow()->routeCommand(cmd::CmFilePrintSetup);
         TMDIScrivletChild* second = newDocument();
-        dialogs_.paper = QStringLiteral("A3");
+        dialogs_.pageChoice.paper = QStringLiteral("A3");
         app_->mainWindow()->routeCommand(cmd::CmFilePrintSetup);
 
         QVERIFY(first->Printer && second->Printer);
         QCOMPARE(first->Printer->pageLayout().pageSize().id(), QPageSize::A5);
         QCOMPARE(second->Printer->pageLayout().pageSize().id(), QPageSize::A3);
 
-        // The choice governs the window's next print run.
+        // Reopened and left with OK, the dialog shows the window's paper and keeps it; the choice
+        // governs the window's next print run.
         client->setActiveSubWindow(first);
+        dialogs_.pageChoice = {};
+        app_->mainWindow()->routeCommand(cmd::CmFilePrintSetup);
+        QCOMPARE(dialogs_.pageSetupShowed.size(), 3);
+        QCOMPARE(dialogs_.pageSetupShowed.last().paper, QStringLiteral("A5"));
         setText(*first, "<p>on A5</p>\n");
         QString pdf;
         printActive(pdf);
@@ -444,6 +499,46 @@ private slots:
         QCOMPARE(first->Printer->pageLayout().pageSize().id(), QPageSize::A5);
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QStringLiteral("(A5)")), qPrintable(info));
+    }
+
+    // Print Setup opens on the window's current page settings, and OK without changes keeps them.
+    void printSetupReopensOnWindowsSettings_data()
+    {
+        QTest::addColumn<PageSetupView>("choice");
+        QTest::newRow("listed paper, not the printer's default") << PageSetupView{"A5", 0, 0, false, -1};
+        QTest::newRow("orientation and margin kept with the paper") << PageSetupView{"A5", 0, 0, true, 20};
+        QTest::newRow("a paper size of the user's own") << PageSetupView{"Custom", 100, 150, false, -1};
+    }
+
+    void printSetupReopensOnWindowsSettings()
+    {
+        if (!queueProblem_.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no CUPS PDF queue: ") + queueProblem_));
+        QFETCH(PageSetupView, choice);
+        TMDIScrivletChild* child = newDocument();
+        dialogs_.pageChoice = choice;
+        app_->mainWindow()->routeCommand(cmd::CmFilePrintSetup);
+        QVERIFY(child->Printer);
+        const QPageLayout chosen = child->Printer->pageLayout();
+        QCOMPARE(chosen.orientation(), choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+
+        dialogs_.pageChoice = {};
+        app_->mainWindow()->routeCommand(cmd::CmFilePrintSetup);
+        QCOMPARE(dialogs_.pageSetupShowed.size(), 2);
+        const PageSetupView first = dialogs_.pageSetupShowed[0];
+        const PageSetupView again = dialogs_.pageSetupShowed[1];
+        QCOMPARE(again.paper, choice.paper);
+        QCOMPARE(again.landscape, choice.landscape);
+        if (choice.paper == QLatin1String("Custom")) {
+            QCOMPARE(again.width, choice.width);
+            QCOMPARE(again.height, choice.height);
+        }
+        QCOMPARE(again.leftMargin, choice.leftMargin >= 0 ? choice.leftMargin : first.leftMargin);
+
+        const QPageLayout kept = child->Printer->pageLayout();
+        QVERIFY2(kept.pageSize().isEquivalentTo(chosen.pageSize()), qPrintable(kept.pageSize().name()));
+        QCOMPARE(kept.orientation(), chosen.orientation());
+        QCOMPARE(kept.margins(QPageLayout::Millimeter), chosen.margins(QPageLayout::Millimeter));
     }
 
     // Without a reachable CUPS there is no default printer: Print and Print Setup stay disabled.
