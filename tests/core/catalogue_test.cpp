@@ -46,7 +46,7 @@ std::string acceleratorSpelling(std::string key)
 
 std::filesystem::path resourcesDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources";
+    return std::filesystem::path(SCRIVLET_TESTS_DIR).parent_path() / "resources";
 }
 
 } // namespace
