@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintillabase.h>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "documents/mdichild.h"
@@ -37,6 +41,58 @@ QPrinter* printerOf(TMDIScrivletChild& child)
         child.Printer = std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
     }
     return child.Printer.get();
+}
+
+// The print dialog without the choice of pages: the whole document is always printed. The toolkit's
+// dialog shows its page-range group ("Pages from ... to", "Pages", the page set) whenever it prints
+// through CUPS, whatever the options say, so the group is hidden each time the dialog is shown.
+class WholeDocumentPrintDialog : public QPrintDialog {
+public:
+    WholeDocumentPrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent)
+    {
+        setOption(QAbstractPrintDialog::PrintPageRange, false);
+        setOption(QAbstractPrintDialog::PrintSelection, false);
+        setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    }
+
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible); // lays the page choices out afresh when shown
+        if (visible)
+            if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+                range->hide();
+    }
+};
+
+// The toolkit's page-setup dialog opens on the printer's default paper, whatever paper the printer
+// holds, and its OK puts that paper on the printer. This shows the printer's own paper in it
+// instead, so that the dialog opens on the window's current settings and OK without changes keeps
+// them. (The orientation and margins the dialog takes from the printer itself.)
+void showPaperIn(QPageSetupDialog& dialog, const QPageLayout& layout)
+{
+    auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    if (!sizes || !layout.isValid())
+        return;
+    const int listed = sizes->findData(QVariant::fromValue(layout.pageSize()));
+    if (listed >= 0) {
+        sizes->setCurrentIndex(listed);
+        return;
+    }
+    // A size of the user's own: the entry without a listed size, with the page's width and height as
+    // the page lies, in the dialog's unit.
+    int custom = -1;
+    for (int i = 0; i < sizes->count() && custom < 0; ++i)
+        if (!sizes->itemData(i).isValid())
+            custom = i;
+    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (custom < 0 || !units || !width || !height)
+        return;
+    sizes->setCurrentIndex(custom);
+    const QRectF page = layout.fullRect(qvariant_cast<QPageLayout::Unit>(units->currentData()));
+    width->setValue(page.width());
+    height->setValue(page.height());
 }
 
 // The "Printing" dialog: shows where the job goes and offers Cancel, which takes effect before the
@@ -78,13 +134,42 @@ private:
     bool cancelled_ = false;
 };
 
+// The text and paper colours of every style of an editor, as they are when taken.
+class StyleColours {
+public:
+    explicit StyleColours(QsciScintillaBase& editor)
+    {
+        for (int style = 0; style < kStyles; ++style)
+            colours_[std::size_t(style)] = {editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style),
+                                            editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style)};
+    }
+
+    void applyTo(QsciScintillaBase& editor) const
+    {
+        for (int style = 0; style < kStyles; ++style) {
+            const auto& [fore, back] = colours_[std::size_t(style)];
+            editor.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, fore);
+            editor.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, back);
+        }
+    }
+
+private:
+    static constexpr int kStyles = QsciScintillaBase::STYLE_MAX + 1;
+    std::array<std::pair<long, long>, kStyles> colours_{};
+};
+
 enum class PrintOutcome { Printed, Cancelled, Failed };
 
-// Lays the editor's whole text out page by page for `printer`, in the editor's fonts, over the
-// printer's printable area, and prints it; between pages the waiting events are handled and
-// `progress` is asked whether to go on. The pages are recorded first and spooled only when all are
-// ready, so a cancelled run prints nothing. An empty document sends no page.
-PrintOutcome printPages(QsciScintillaBase& editor, QPrinter& printer, PrintProgress& progress)
+// Lays the editor's whole text out page by page for `printer`, in the editor's fonts and in `shown`
+// colours, over the printer's printable area, and prints it; between pages the waiting events are
+// handled and `progress` is asked whether to go on. The pages are recorded first and spooled only
+// when all are ready, so a cancelled run prints nothing. An empty document sends no page.
+//
+// `shown` are the colours the editor shows while it is enabled: the editor is disabled for the run,
+// and a disabled editor paints every style in the disabled colours (grey on grey). They are put in
+// only while a page is laid out, so that the disabled window keeps its disabled look on screen.
+PrintOutcome printPages(QsciScintillaBase& editor, const StyleColours& shown, QPrinter& printer,
+                        PrintProgress& progress)
 {
     const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     if (length == 0)
@@ -106,7 +191,10 @@ PrintOutcome printPages(QsciScintillaBase& editor, QPrinter& printer, PrintProgr
             return PrintOutcome::Cancelled;
         QPicture page;
         QPainter recorder(&page);
+        const StyleColours onScreen(editor);
+        shown.applyTo(editor);
         const long next = editor.SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, 1, &recorder, area, pos, length);
+        onScreen.applyTo(editor);
         recorder.end();
         if (next <= pos) // nothing fitted on a page: stop rather than loop for ever
             return PrintOutcome::Failed;
@@ -148,10 +236,7 @@ void TMDIScrivletChild::CmFilePrint()
     const QString printerBefore = printer->printerName();
     const QPageLayout layoutBefore = printer->pageLayout();
     {
-        QPrintDialog dialog(printer, this);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        WholeDocumentPrintDialog dialog(printer, this);
         if (DialogProvider::instance().exec(dialog) != QDialog::Accepted)
             return;
     }
@@ -165,12 +250,13 @@ void TMDIScrivletChild::CmFilePrint()
 
     ++Printing;
     QPointer<TMDIScrivletChild> self(this);
+    const StyleColours shown(*client);
     setEnabled(false);
     PrintOutcome outcome;
     {
         PrintProgress progress(this, *printer);
         progress.show();
-        outcome = printPages(*client, *printer, progress);
+        outcome = printPages(*client, shown, *printer, progress);
     }
     if (!self)
         return;
@@ -192,6 +278,7 @@ void TMDIScrivletChild::CmFilePrintSetup()
     if (!printer)
         return;
     QPageSetupDialog dialog(printer, this);
+    showPaperIn(dialog, printer->pageLayout());
     DialogProvider::instance().exec(dialog);
 }
 

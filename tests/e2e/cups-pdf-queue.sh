@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes a local CUPS with the PDF queue "ScrivletPDF" the default printer. Idempotent.
-# Prints the folder where the queue's PDF files appear on its last line.
+# Prints the folder where the queue's PDF files appear on stdout, on the line "pdf-folder: <folder>";
+# CUPS's own tools may say more (lpadmin warns about deprecated drivers on stderr when it makes the
+# queue), so a caller reads stdout only and takes the folder from that line.
 # Exit status 0 when the queue is ready; non-zero (with a reason on stderr) when CUPS cannot run here.
 set -euo pipefail
 
@@ -63,4 +65,4 @@ fi
 owner_home=$(getent passwd "$(id -un)" | cut -d: -f6)
 out=${out//'${HOME}'/$owner_home}
 out=${out//'${USER}'/$(id -un)}
-echo "$out"
+echo "pdf-folder: $out"
