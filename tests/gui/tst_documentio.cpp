@@ -10,6 +10,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +246,29 @@ private slots:
         other.setDocument(remembered);
         QCOMPARE(other.SendScintilla(Sci::SCI_GETLENGTH), 1L); // the editor's first text, " "
         editor.reset();
+    }
+
+    void lastEditorThatLoadedAFileFreesItsDocuments()
+    {
+        // An editor that loaded a file gives back every document it held when it goes, also when no
+        // other editor is left (each one used to leave about 21 KB behind). Heap growth over many
+        // editors is far below that; under AddressSanitizer the leak checker sees it too.
+        editor.reset();
+        const QString path = dir.filePath(QStringLiteral("small.htm"));
+        writeFile(path, "<p>x</p>");
+        const auto useAnEditor = [&path] {
+            QsciScintilla alone;
+            QVERIFY(loadDocument(alone, path).ok);
+        };
+        for (int i = 0; i < 5; ++i) // the first editors fill caches that stay
+            useAnEditor();
+        constexpr int kEditors = 50;
+        const std::size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < kEditors; ++i)
+            useAnEditor();
+        const std::size_t after = mallinfo2().uordblks;
+        const std::size_t grown = after > before ? after - before : 0;
+        QVERIFY2(grown < kEditors * 4096, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(grown)));
     }
 
     void failedLoadLeavesTheEditorAsItWas_data()
