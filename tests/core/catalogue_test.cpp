@@ -44,9 +44,11 @@ std::string acceleratorSpelling(std::string key)
     return key;
 }
 
+// From the build's own record of the source tree: __FILE__ may be relative to the build folder (a
+// compiler cache rewrites paths so), and tests run elsewhere.
 std::filesystem::path resourcesDir()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources";
+    return std::filesystem::path(SCRIVLET_SOURCE_DIR) / "resources";
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <Qsci/qscidocument.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -240,12 +239,13 @@ private slots:
         writeFile(path, "<p>x</p>");
         QVERIFY(loadDocument(*editor, path).ok);
         QVERIFY(loadDocument(*editor, path).ok);
-        QsciScintilla other; // outlives `remembered`: QScintilla releases a document through a live editor
-        const QsciDocument remembered = editor->document();
-        editor->setDocument(QsciDocument());
-        other.setDocument(remembered);
+        // (Shared while still shown: QScintilla itself never frees a document that stopped being shown
+        // anywhere and is then shown again.)
+        QsciScintilla other;
+        other.setDocument(editor->document());
         QCOMPARE(other.SendScintilla(Sci::SCI_GETLENGTH), 1L); // the editor's first text, " "
-        editor.reset();
+        editor.reset(); // drops its hold on that document, which the other editor still shows
+        QCOMPARE(other.SendScintilla(Sci::SCI_GETLENGTH), 1L);
     }
 
     void lastEditorThatLoadedAFileFreesItsDocuments()
