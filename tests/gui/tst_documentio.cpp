@@ -251,8 +251,9 @@ private slots:
     void lastEditorThatLoadedAFileFreesItsDocuments()
     {
         // An editor that loaded a file gives back every document it held when it goes, also when no
-        // other editor is left (each one used to leave about 21 KB behind). Heap growth over many
-        // editors is far below that; under AddressSanitizer the leak checker sees it too.
+        // other editor is left (each one used to leave its first document, some KB, behind). Heap
+        // growth over many editors stays far below that; under AddressSanitizer the leak checker sees
+        // it instead.
         editor.reset();
         const QString path = dir.filePath(QStringLiteral("small.htm"));
         writeFile(path, "<p>x</p>");
@@ -268,7 +269,7 @@ private slots:
             useAnEditor();
         const std::size_t after = mallinfo2().uordblks;
         const std::size_t grown = after > before ? after - before : 0;
-        QVERIFY2(grown < kEditors * 4096, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(grown)));
+        QVERIFY2(grown < kEditors * 1024, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(grown)));
     }
 
     void failedLoadLeavesTheEditorAsItWas_data()
