@@ -60,7 +60,14 @@ TScrivletFrame::TScrivletFrame(TScrivletApp& app) : app_(app)
     updateToolbar();
 }
 
-TScrivletFrame::~TScrivletFrame() = default;
+TScrivletFrame::~TScrivletFrame()
+{
+    // The document area and its windows go while this frame is still whole; their last signals, sent
+    // as they are destroyed, reach no slot of it.
+    disconnect(client_, nullptr, this, nullptr);
+    delete client_;
+    client_ = nullptr;
+}
 
 void TScrivletFrame::buildStatusBar()
 {

@@ -59,6 +59,15 @@ TMDIScrivletClient::TMDIScrivletClient(QWidget* parent) : QMdiArea(parent)
     connect(this, &QMdiArea::subWindowActivated, this, &TMDIScrivletClient::commandStateChanged);
 }
 
+TMDIScrivletClient::~TMDIScrivletClient()
+{
+    // The document windows go while this is still a whole document area, and its command-state signal
+    // stops first: no last signal of theirs or of the area may reach it, or anyone, half destroyed.
+    disconnect(this, &TMDIScrivletClient::commandStateChanged, nullptr, nullptr);
+    disconnect(this, &QMdiArea::subWindowActivated, this, nullptr);
+    qDeleteAll(subWindowList());
+}
+
 void TMDIScrivletClient::SetupWindow()
 {
     TScrivletApp* app = TScrivletApp::instance();

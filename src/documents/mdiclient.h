@@ -16,6 +16,7 @@ class TMDIScrivletClient : public QMdiArea, public CommandTarget {
     Q_OBJECT
 public:
     explicit TMDIScrivletClient(QWidget* parent = nullptr);
+    ~TMDIScrivletClient() override;
 
     // The open dialog's choices; the filter chosen in one Open is in force at the next.
     DialogProvider::FileRequest FileData;

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <Qsci/qscilexer.h>
@@ -20,22 +19,22 @@
 
 namespace scrivlet {
 
-// The document loader that SCI_CREATELOADER hands out (Scintilla's ILoader, whose header QScintilla
-// does not install). Only the order and signatures of the three functions matter: they are reached
-// through the object's table of virtual functions. It stays outside the anonymous namespace: a class
-// private to this file with no implementation in it would let the compiler treat every call as a
-// call of a pure virtual function.
-class ScintillaLoader {
+} // namespace scrivlet
+
+// The document loader that SCI_CREATELOADER hands out: Scintilla's ILoader, whose header QScintilla
+// does not install. The Scintilla bundled with QScintilla 2.13 declares it in the global namespace
+// (its run-time type name is "7ILoader"); the name, namespace and the order and signatures of the
+// functions are the same here, so the object QScintilla made is of this type.
+class ILoader {
 public:
     virtual int Release() = 0;
     // Appends bytes; returns SC_STATUS_OK (0) or a failure status.
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     // Ends loading; the result is the document, for SCI_SETDOCPOINTER, holding the loader's reference.
     virtual void* ConvertToDocument() = 0;
-
-protected:
-    ~ScintillaLoader() = default;
 };
+
+namespace scrivlet {
 
 namespace {
 
@@ -214,10 +213,20 @@ private:
     std::vector<std::pair<std::string, std::string>> properties_;
 };
 
+// A Scintilla document is its own loader, so releasing it through the loader interface drops one of
+// its references with no editor at hand. The interface lies at the same place in every document; it
+// is measured on a loader whose document is known.
+ILoader* loaderInterfaceOf(void* document, const ILoader* someLoader, const void* itsDocument)
+{
+    const std::ptrdiff_t offset = reinterpret_cast<const char*>(someLoader) - static_cast<const char*>(itsDocument);
+    return reinterpret_cast<ILoader*>(static_cast<char*>(document) + offset);
+}
+
 // A QsciScintilla remembers the document it was created with and names it again when documents are
 // shared or swapped through its own API. That document is kept alive for the editor's lifetime, so
-// such a use meets a valid document rather than a freed one.
-void keepOriginalDocument(Sci& editor)
+// such a use meets a valid document rather than a freed one. The reference is dropped when the editor
+// is gone, whether or not another editor still lives.
+void keepOriginalDocument(Sci& editor, const ILoader* someLoader, const void* itsDocument)
 {
     static const char* const kHeld = "scrivletOriginalDocumentHeld";
     if (!dynamic_cast<QsciScintilla*>(&editor) || editor.property(kHeld).toBool())
@@ -225,20 +234,13 @@ void keepOriginalDocument(Sci& editor)
     void* original = editor.SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
     editor.SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, original);
     editor.setProperty(kHeld, true);
-    QObject::connect(&editor, &QObject::destroyed, [original] {
-        // Any live editor can drop a document reference; the dying one no longer casts.
-        for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* other = qobject_cast<Sci*>(widget)) {
-                other->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, original);
-                return;
-            }
-        }
-    });
+    ILoader* reference = loaderInterfaceOf(original, someLoader, itsDocument);
+    QObject::connect(&editor, &QObject::destroyed, [reference] { reference->Release(); });
 }
 
 // Releases a loader that never became the editor's document.
 struct LoaderRelease {
-    void operator()(ScintillaLoader* loader) const { loader->Release(); }
+    void operator()(ILoader* loader) const { loader->Release(); }
 };
 
 } // namespace
@@ -261,7 +263,7 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
     const qint64 size = file.size();
     const qint64 room = std::min<qint64>(size / 16 + 4096, 16 << 20);
     const unsigned long options = size + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
-    std::unique_ptr<ScintillaLoader, LoaderRelease> loader(reinterpret_cast<ScintillaLoader*>(
+    std::unique_ptr<ILoader, LoaderRelease> loader(reinterpret_cast<ILoader*>(
         editor.SendScintilla(Sci::SCI_CREATELOADER, static_cast<unsigned long>(size + room), long(options))));
     if (!loader) {
         result.error = QStringLiteral("Out of memory");
@@ -290,8 +292,9 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
     buffer = {};
 
     const DocumentSettings settings(editor);
-    keepOriginalDocument(editor);
-    void* document = loader.release()->ConvertToDocument();
+    ILoader* const built = loader.release();
+    void* document = built->ConvertToDocument();
+    keepOriginalDocument(editor, built, document);
     editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
     editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document); // the editor holds it now
 

@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <Qsci/qscidocument.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,12 +239,37 @@ private slots:
         writeFile(path, "<p>x</p>");
         QVERIFY(loadDocument(*editor, path).ok);
         QVERIFY(loadDocument(*editor, path).ok);
-        QsciScintilla other; // outlives `remembered`: QScintilla releases a document through a live editor
-        const QsciDocument remembered = editor->document();
-        editor->setDocument(QsciDocument());
-        other.setDocument(remembered);
+        // (Shared while still shown: QScintilla itself never frees a document that stopped being shown
+        // anywhere and is then shown again.)
+        QsciScintilla other;
+        other.setDocument(editor->document());
         QCOMPARE(other.SendScintilla(Sci::SCI_GETLENGTH), 1L); // the editor's first text, " "
+        editor.reset(); // drops its hold on that document, which the other editor still shows
+        QCOMPARE(other.SendScintilla(Sci::SCI_GETLENGTH), 1L);
+    }
+
+    void lastEditorThatLoadedAFileFreesItsDocuments()
+    {
+        // An editor that loaded a file gives back every document it held when it goes, also when no
+        // other editor is left (each one used to leave its first document, some KB, behind). Heap
+        // growth over many editors stays far below that; under AddressSanitizer the leak checker sees
+        // it instead.
         editor.reset();
+        const QString path = dir.filePath(QStringLiteral("small.htm"));
+        writeFile(path, "<p>x</p>");
+        const auto useAnEditor = [&path] {
+            QsciScintilla alone;
+            QVERIFY(loadDocument(alone, path).ok);
+        };
+        for (int i = 0; i < 5; ++i) // the first editors fill caches that stay
+            useAnEditor();
+        constexpr int kEditors = 50;
+        const std::size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < kEditors; ++i)
+            useAnEditor();
+        const std::size_t after = mallinfo2().uordblks;
+        const std::size_t grown = after > before ? after - before : 0;
+        QVERIFY2(grown < kEditors * 1024, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(grown)));
     }
 
     void failedLoadLeavesTheEditorAsItWas_data()
