@@ -91,6 +91,21 @@ void TScrivletEdit::documentLoaded()
     setPaper(paper);
 }
 
+void TScrivletEdit::startUnsaved()
+{
+    // The editor's modified flag is its save point, and emptying the history puts the save point at the
+    // present text. A save point left behind by an undone step and passed by a new step can never be
+    // reached again: two steps that change no text (container steps) build that, and undoing the second
+    // leaves nothing to undo. What stays is a redo of a step that changes no text.
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_ADDUNDOACTION, 0L, 0L);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_UNDO);
+    SendScintilla(SCI_ADDUNDOACTION, 0L, 0L);
+    SendScintilla(SCI_UNDO);
+    emit commandStateChanged();
+}
+
 void TScrivletEdit::SetBkgndColor(const QColor& color)
 {
     lexer_->setPaper(color, -1);

@@ -19,6 +19,10 @@ public:
     // file) and writes there; on success the name goes to the recent-files list.
     bool SaveAs() override;
 
+    // Makes the present text where the document starts: there is nothing to undo, yet the document
+    // counts as modified until it is written (a new document's skeleton is not an edit, but unsaved).
+    void startUnsaved();
+
     // Paints the background of every style in `color`, the text colours untouched.
     void SetBkgndColor(const QColor& color);
 
