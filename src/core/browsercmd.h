@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scrivlet {
@@ -8,23 +11,58 @@ namespace scrivlet {
 // How a document is handed to a browser for preview.
 struct BrowserLaunch {
     enum class Kind {
-        OpenWithDesktop, // the desktop's default handler opens `file`
+        OpenWithDesktop, // the desktop's default web browser opens `file`
         StartProgram,    // `program` is started directly (no shell) with `arguments`
         Impossible,      // nothing can be started; `reason` says why
     };
     Kind kind = Kind::Impossible;
     std::string file;                   // OpenWithDesktop: the document's path
-    std::string program;                // StartProgram: the browser program, exactly as set
-    std::vector<std::string> arguments; // StartProgram: the document's path as one word, or none
+    std::string program;                // StartProgram: the browser program
+    std::vector<std::string> arguments; // StartProgram: the browser's own words, then the document's path
     std::string reason;                 // Impossible: why
 };
 
 // Decides the launch from the browser settings and the document's file name (empty when the
-// document has none). The desktop browser needs a file; an external browser starts without a
-// document when there is no file, but needs a program.
-BrowserLaunch browserLaunch(bool sysBrowser, const std::string& browserPath, const std::string& fileName);
+// document has none; otherwise absolute, so that it can never be taken for an option). The desktop
+// browser needs a file; an external browser starts without a document when there is no file, but
+// needs a program. `browserPath` names the program with its own arguments, split as a command line,
+// unless the whole of it names an executable file (`isExecutableFile`), as a path with blanks does.
+BrowserLaunch browserLaunch(bool sysBrowser, const std::string& browserPath, const std::string& fileName,
+                            const std::function<bool(const std::string&)>& isExecutableFile);
 
 // The text of the message shown when `launch` could not be carried out.
 std::string browserFailureText(const BrowserLaunch& launch);
+
+// Splits a command line into words as a POSIX shell does, without expanding anything: unquoted
+// blanks separate words; single quotes keep everything literally; inside double quotes a backslash
+// escapes only " \ $ ` and a line end; elsewhere a backslash keeps the next character. Nothing when
+// a quote is not closed.
+std::optional<std::vector<std::string>> splitCommandLine(std::string_view line);
+
+// The "file://" URL of an absolute path: every byte other than an unreserved character or "/" is
+// percent-encoded, so blanks, "#", "?", "%" and bytes of any encoding survive.
+std::string fileUrl(std::string_view absolutePath);
+
+// The commands of a $BROWSER value: a colon-separated list, each entry split as a command line;
+// empty and badly quoted entries are left out.
+std::vector<std::vector<std::string>> browserVariableCommands(std::string_view value);
+
+// A $BROWSER command given `url`: each "%s" becomes the URL ("%%" a percent sign); without any "%s"
+// the URL is the last word.
+std::vector<std::string> withUrl(const std::vector<std::string>& command, const std::string& url);
+
+// The Exec value of the [Desktop Entry] group of a desktop file, its escapes (\s \n \t \r \\)
+// resolved; empty when there is none.
+std::string desktopEntryExec(std::string_view desktopFile);
+
+// The words to run for a desktop file's Exec value given `url`: split by its quoting rules, each of
+// %u %U %f %F replaced by the URL (the URL added as the last word when there is none), "%%" a percent
+// sign, every other field code removed (a word of field codes alone goes). Nothing when the value is
+// badly quoted or names no program.
+std::optional<std::vector<std::string>> desktopExecArguments(std::string_view exec, const std::string& url);
+
+// Where a desktop file ID may lie below an "applications" folder: the ID itself, then with each
+// dash, from the left, read as a folder separator ("kde4-web.desktop" may be "kde4/web.desktop").
+std::vector<std::string> desktopFilePaths(std::string_view id);
 
 } // namespace scrivlet

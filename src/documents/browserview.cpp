@@ -1,6 +1,9 @@
 #include <QDesktopServices>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "app/scrivletapp.h"
@@ -13,22 +16,94 @@ namespace scrivlet {
 
 namespace {
 
+QString fromBytes(const std::string& text) { return QFile::decodeName(text.c_str()); }
+
+bool isExecutableFile(const std::string& path)
+{
+    const QFileInfo info(fromBytes(path));
+    return info.isFile() && info.isExecutable();
+}
+
+// A program word as a command names it: a path, or a name found on the search path.
+bool programExists(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return isExecutableFile(program);
+    return !QStandardPaths::findExecutable(fromBytes(program)).isEmpty();
+}
+
+bool startWords(const std::vector<std::string>& words)
+{
+    if (words.empty())
+        return false;
+    QStringList arguments;
+    for (auto word = words.begin() + 1; word != words.end(); ++word)
+        arguments << fromBytes(*word);
+    return QProcess::startDetached(fromBytes(words.front()), arguments);
+}
+
+// The desktop's default web browser as the user's desktop settings name it (the handler of http
+// links), its command given `url`; nothing when none is known.
+std::vector<std::string> defaultWebBrowser(const std::string& url)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+        query.kill();
+        query.waitForFinished(1000);
+        return {};
+    }
+    const QString id = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    if (id.isEmpty() || id.contains(QLatin1Char('\n')))
+        return {};
+    QStringList candidates;
+    for (const std::string& relative : desktopFilePaths(QFile::encodeName(id).toStdString()))
+        candidates << QStandardPaths::locate(QStandardPaths::ApplicationsLocation, fromBytes(relative),
+                                             QStandardPaths::LocateFile);
+    // The desktop's tools also name a file found in a folder below by its name alone.
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+        for (QDirIterator it(folder, {id}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            candidates << it.next();
+    for (const QString& path : std::as_const(candidates)) {
+        if (path.isEmpty())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        std::optional<std::vector<std::string>> words =
+            desktopExecArguments(desktopEntryExec(file.readAll().toStdString()), url);
+        if (words && programExists(words->front()))
+            return *words;
+    }
+    return {};
+}
+
+// Opens `file` in the user's web browser: $BROWSER, else the desktop's default web browser, and only
+// when neither names one, the desktop's handler for the file (which may be an editor, not a browser).
+bool openInWebBrowser(const std::string& file)
+{
+    const std::string url = fileUrl(file);
+    for (const std::vector<std::string>& command : browserVariableCommands(qgetenv("BROWSER").toStdString()))
+        if (programExists(command.front()))
+            return startWords(withUrl(command, url));
+    if (const std::vector<std::string> browser = defaultWebBrowser(url); !browser.empty())
+        return startWords(browser);
+    const QUrl qurl = QUrl::fromEncoded(QByteArray::fromStdString(url));
+    // Platforms without a desktop launcher of their own (such as the off-screen one) go to xdg-open.
+    return QDesktopServices::openUrl(qurl)
+           || QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromLatin1(qurl.toEncoded())});
+}
+
 // Starts the browser as decided; false when nothing could be started.
 bool startBrowser(const BrowserLaunch& launch)
 {
     switch (launch.kind) {
-    case BrowserLaunch::Kind::OpenWithDesktop: {
-        const QString file = QFile::decodeName(launch.file.c_str());
-        // Platforms without a desktop launcher of their own (such as the off-screen one) go to
-        // xdg-open directly.
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(file))
-               || QProcess::startDetached(QStringLiteral("xdg-open"), {file});
-    }
+    case BrowserLaunch::Kind::OpenWithDesktop:
+        return openInWebBrowser(launch.file);
     case BrowserLaunch::Kind::StartProgram: {
-        QStringList arguments;
-        for (const std::string& a : launch.arguments)
-            arguments << QFile::decodeName(a.c_str());
-        return QProcess::startDetached(QFile::decodeName(launch.program.c_str()), arguments);
+        std::vector<std::string> words{launch.program};
+        words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+        return startWords(words);
     }
     case BrowserLaunch::Kind::Impossible:
         break;
@@ -47,10 +122,13 @@ void TMDIScrivletChild::CmBrowserView()
     if (answer == QMessageBox::Yes) {
         client->Save(); // a failed or cancelled save still previews the file as last saved
 
+        // Absolute, so that a name such as "--help.htm" can never reach a browser as an option.
+        const QString name = client->FileName();
+        const std::string file = name.isEmpty() ? std::string()
+                                                : QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString();
         const TScrivletApp* app = TScrivletApp::instance();
-        const BrowserLaunch launch =
-            browserLaunch(app ? app->SysBrowser : true, app ? app->BrowserPath : std::string(),
-                          QFile::encodeName(client->FileName()).toStdString());
+        const BrowserLaunch launch = browserLaunch(app ? app->SysBrowser : true,
+                                                   app ? app->BrowserPath : std::string(), file, isExecutableFile);
         if (!startBrowser(launch))
             DialogProvider::instance().message(this, caption, QString::fromStdString(browserFailureText(launch)),
                                                QMessageBox::Warning, QMessageBox::Ok);

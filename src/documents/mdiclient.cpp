@@ -87,6 +87,8 @@ TMDIScrivletChild* TMDIScrivletClient::OpenFile(const char* name)
         char open[] = "<HTML>\r\n\r\n";
         char close[] = "</HTML>";
         child->HTMLInsert(open, close);
+        // The skeleton is how the document starts, not an edit to undo; it is still unsaved.
+        child->client->startUnsaved();
     }
     saveChild = current;
     return child;

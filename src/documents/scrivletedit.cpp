@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QFile>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 
 #include "app/scrivletapp.h"
 #include "core/commands.h"
+#include "core/contrast.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -46,6 +48,9 @@ void releaseAcceleratorKeys(QsciScintilla& editor)
     }
 }
 
+Rgb toRgb(const QColor& c) { return {c.red(), c.green(), c.blue()}; }
+QColor toQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
 } // namespace
 
 TScrivletEdit::TScrivletEdit(QWidget* parent) : FileEditor(parent)
@@ -69,6 +74,44 @@ void TScrivletEdit::SetupWindow()
     setMarginWidth(1, 0);
     setUtf8(true);
     releaseAcceleratorKeys(*this);
+    applyPaletteColours();
+}
+
+void TScrivletEdit::applyPaletteColours()
+{
+    const Rgb paper = toRgb(palette().color(QPalette::Active, QPalette::Base));
+    const Rgb text = readableOn(toRgb(palette().color(QPalette::Active, QPalette::Text)), paper);
+    paper_ = toQColor(paper);
+    text_ = toQColor(text);
+    // The lexer's own colours are made for white paper; they are the starting point for every palette.
+    const QColor white(Qt::white);
+    for (int style = 0; style < 128; ++style) {
+        if (lexer_->description(style).isEmpty())
+            continue;
+        const QColor ownPaper = lexer_->defaultPaper(style);
+        const Rgb stylePaper = ownPaper == white ? paper : bandPaperFor(toRgb(ownPaper), paper);
+        const Rgb colour = style == QsciLexerHTML::Default ? readableOn(text, stylePaper)
+                                                           : textColourFor(toRgb(lexer_->defaultColor(style)), stylePaper);
+        lexer_->setPaper(toQColor(stylePaper), style);
+        lexer_->setColor(toQColor(colour), style);
+    }
+    lexer_->setDefaultPaper(paper_);
+    lexer_->setDefaultColor(text_);
+    if (lexer() != lexer_) { // uncoloured large document: the default style carries the colours
+        setPaper(paper_);
+        setColor(text_);
+    }
+    setCaretForegroundColor(text_);
+    if (bodyPaper_)
+        paintPaper(*bodyPaper_);
+    viewport()->update();
+}
+
+void TScrivletEdit::changeEvent(QEvent* event)
+{
+    FileEditor::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && lexer_)
+        applyPaletteColours();
 }
 
 bool TScrivletEdit::isColoured() const
@@ -84,19 +127,40 @@ void TScrivletEdit::documentLoaded()
     // than the lexer's many short runs do (seconds per keystroke in a minified page).
     if (length <= ColouringLimit || length / lines > LongLineLimit)
         return;
-    // Without the lexer the default style carries the font for the whole text.
-    const QColor paper = lexer_->QsciLexer::defaultPaper();
+    // Without the lexer the default style carries the font and the colours for the whole text.
     setLexer(nullptr);
     setFont(lexer_->QsciLexer::defaultFont());
-    setPaper(paper);
+    setColor(text_);
+    setPaper(bodyPaper_ ? *bodyPaper_ : paper_);
+}
+
+void TScrivletEdit::startUnsaved()
+{
+    // The editor's modified flag is its save point, and emptying the history puts the save point at the
+    // present text. A save point left behind by an undone step and passed by a new step can never be
+    // reached again: two steps that change no text (container steps) build that, and undoing the second
+    // leaves nothing to undo. What stays is a redo of a step that changes no text.
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_ADDUNDOACTION, 0L, 0L);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_UNDO);
+    SendScintilla(SCI_ADDUNDOACTION, 0L, 0L);
+    SendScintilla(SCI_UNDO);
+    emit commandStateChanged();
 }
 
 void TScrivletEdit::SetBkgndColor(const QColor& color)
 {
+    bodyPaper_ = color;
+    paintPaper(color);
+    viewport()->update();
+}
+
+void TScrivletEdit::paintPaper(const QColor& color)
+{
     lexer_->setPaper(color, -1);
     lexer_->setDefaultPaper(color);
     setPaper(color);
-    viewport()->update();
 }
 
 bool TScrivletEdit::SaveAs()

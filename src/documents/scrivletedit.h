@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <optional>
+
 #include "platform/fileeditor.h"
 
 class QsciLexerHTML;
@@ -15,12 +18,25 @@ public:
 
     // Sets the font, the colouring and the editor's keys; runs once when the editor is made.
     void SetupWindow();
+    // Colours the text for the palette's paper (QPalette::Base): plain text in the palette's text
+    // colour, the markup in colours chosen for the paper's lightness, every style readable on its
+    // paper, tinted bands (DOCTYPE, scripts) close to the page's paper. Runs again when the palette
+    // changes; a background painted with SetBkgndColor stays.
+    void applyPaletteColours();
     // Asks for a file name (HTML filter, ".htm" added to a bare name, a question before replacing a
     // file) and writes there; on success the name goes to the recent-files list.
     bool SaveAs() override;
 
+    // Makes the present text where the document starts: there is nothing to undo, yet the document
+    // counts as modified until it is written (a new document's skeleton is not an edit, but unsaved).
+    void startUnsaved();
+
     // Paints the background of every style in `color`, the text colours untouched.
     void SetBkgndColor(const QColor& color);
+
+    // The paper and plain-text colours now in use.
+    QColor paperColour() const { return paper_; }
+    QColor textColour() const { return text_; }
 
     // Documents larger than this are shown without colouring: the HTML lexer styles everything
     // before the caret, which freezes the window for seconds at the end of a 100 MB page.
@@ -31,9 +47,15 @@ public:
 
 protected:
     void documentLoaded() override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void paintPaper(const QColor& color);
+
     QsciLexerHTML* lexer_ = nullptr;
+    QColor paper_;
+    QColor text_;
+    std::optional<QColor> bodyPaper_; // set by SetBkgndColor
 };
 
 } // namespace scrivlet

@@ -1,5 +1,5 @@
-// Browser preview with real programs: a recording "browser" started directly, and the desktop's
-// handler reached through the real xdg-open.
+// Browser preview with real programs: a recording "browser" started directly, the desktop's default
+// web browser found through the real xdg-settings, and the file's handler through the real xdg-open.
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 
 #include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
@@ -174,25 +175,99 @@ private slots:
         }
     }
 
-    // The desktop's browser: xdg-open with a test home whose default handler for HTML is the recorder.
-    void systemBrowserIsTheDesktopsHandlerForHtml()
+    // The external browser's setting is a command line: the browser's own arguments come first, the
+    // document's absolute path is always the last word, even for a relative recent-file entry that
+    // looks like an option.
+    void externalBrowserTakesItsOwnArguments_data()
     {
+        QTest::addColumn<QString>("browserPath"); // "REC" stands for the recorder's quoted path
+        QTest::addColumn<QString>("docName");     // opened relative to the start folder
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("arguments made part of the program name")
+            << QStringLiteral("REC --private-window") << QStringLiteral("page.htm")
+            << QStringList{QStringLiteral("--private-window")};
+        QTest::newRow("quoted argument split, escaped quote kept")
+            << QStringLiteral("REC \"a b\" 'c\"d' e\\ f") << QStringLiteral("page.htm")
+            << QStringList{QStringLiteral("a b"), QStringLiteral("c\"d"), QStringLiteral("e f")};
+        QTest::newRow("relative name handed over as an option")
+            << QStringLiteral("REC") << QStringLiteral("--help.htm") << QStringList();
+    }
+
+    void externalBrowserTakesItsOwnArguments()
+    {
+        QFETCH(QString, browserPath);
+        QFETCH(QString, docName);
+        QFETCH(QStringList, arguments);
+        AppFixture f;
+        const QString record = f.path(QStringLiteral("record.txt"));
+        const QString recorder = makeRecorder(f.path(QStringLiteral("my browser/rec")), record);
+        f.app->SysBrowser = false;
+        f.app->BrowserPath =
+            QFile::encodeName(browserPath.replace(QStringLiteral("REC"), QLatin1Char('\'') + recorder + QLatin1Char('\'')))
+                .toStdString();
+        const QString doc = f.path(docName);
+        QVERIFY(writeFile(doc, "<p>x</p>\n"));
+        const QString before = QDir::currentPath();
+        auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(f.dir.path()));
+        f.client()->OpenFile(QFile::encodeName(docName).constData()); // as a recent-file entry names it
+        f.dialogs.messageAnswers = {QMessageBox::Yes};
+        f.frame->routeCommand(cmd::CmBrowserView);
+
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QCOMPARE(recorded(record).mid(1), arguments + QStringList{QFileInfo(doc).absoluteFilePath()});
+    }
+
+    // The system browser is the user's web browser, given the file's URL: $BROWSER when it names one,
+    // else the desktop's default web browser (the handler of http links, whatever handles HTML files),
+    // and the desktop's handler for the file only when no browser is known.
+    void systemBrowserIsTheDefaultWebBrowser_data()
+    {
+        QTest::addColumn<QByteArray>("browserVariable"); // "REC" stands for the recorder's quoted path
+        QTest::addColumn<bool>("httpHandler");
+        QTest::addColumn<QString>("expected"); // first recorded word; "URL" or "PATH" of the document
+        QTest::newRow("the HTML editor opened instead of the web browser")
+            << QByteArray() << true << QStringLiteral("URL");
+        QTest::newRow("$BROWSER ignored; its missing first entry taken")
+            << QByteArray("/nonexistent/browser:REC --new-tab 'at %s'") << true << QStringLiteral("--new-tab");
+        QTest::newRow("no web browser known: the file's handler not asked")
+            << QByteArray() << false << QStringLiteral("PATH");
+    }
+
+    void systemBrowserIsTheDefaultWebBrowser()
+    {
+        QFETCH(QByteArray, browserVariable);
+        QFETCH(bool, httpHandler);
+        QFETCH(QString, expected);
         if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
             QSKIP("xdg-open is not installed (xdg-utils)");
         AppFixture f;
         const QString home = f.path(QStringLiteral("home"));
-        const QString record = f.path(QStringLiteral("record.txt"));
-        const QString recorder = makeRecorder(home + QStringLiteral("/bin/recorder"), record);
+        // A system data folder, not the user's (xdg-utils cannot read such folders with blanks in their path).
+        const QString data = f.path(QStringLiteral("sysdata"));
+        const QString browserRecord = f.path(QStringLiteral("browser.txt"));
+        const QString editorRecord = f.path(QStringLiteral("editor.txt"));
+        const QString browser = makeRecorder(f.path(QStringLiteral("web browser/run")), browserRecord);
+        const QString editor = makeRecorder(home + QStringLiteral("/bin/editor"), editorRecord);
         QDir().mkpath(home + QStringLiteral("/.config"));
         QDir().mkpath(home + QStringLiteral("/.local/share/applications"));
-        QVERIFY(writeFile(home + QStringLiteral("/.local/share/applications/recorder.desktop"),
-                          "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toLocal8Bit()
+        QDir().mkpath(data + QStringLiteral("/applications/vendor")); // named by its file name alone
+        QVERIFY(writeFile(home + QStringLiteral("/.local/share/applications/editor.desktop"),
+                          "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + editor.toLocal8Bit()
                               + " %f\nMimeType=text/html;\n"));
-        QVERIFY(writeFile(home + QStringLiteral("/.config/mimeapps.list"),
-                          "[Default Applications]\ntext/html=recorder.desktop\n"));
+        QByteArray defaults = "[Default Applications]\ntext/html=editor.desktop\n";
+        if (httpHandler) {
+            // Quoted per the desktop entry rules, with field codes that stand for nothing.
+            QVERIFY(writeFile(data + QStringLiteral("/applications/vendor/web.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=Web\nIcon=web\nExec=\""
+                                  + browser.toLocal8Bit() + "\" %i %U\nMimeType=x-scheme-handler/http;\n"));
+            defaults += "x-scheme-handler/http=web.desktop\n";
+        }
+        QVERIFY(writeFile(home + QStringLiteral("/.config/mimeapps.list"), defaults));
 
-        const QByteArray keep[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CURRENT_DESKTOP",
-                                   "DESKTOP_SESSION", "BROWSER", "DISPLAY", "WAYLAND_DISPLAY"};
+        const QByteArray keep[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS",
+                                   "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "BROWSER", "DISPLAY", "WAYLAND_DISPLAY"};
         QList<QPair<QByteArray, QByteArray>> saved;
         for (const QByteArray& name : keep)
             if (qEnvironmentVariableIsSet(name.constData()))
@@ -209,18 +284,35 @@ private slots:
         qputenv("DISPLAY", ":0"); // xdg-open consults the desktop's handlers only for a graphical session
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data));
+        if (!browserVariable.isEmpty())
+            qputenv("BROWSER", browserVariable.replace("REC", "'" + QFile::encodeName(browser) + "'"));
 
         f.app->SysBrowser = true;
         f.app->BrowserPath = "/nonexistent/not-this-one";
-        const QString doc = f.path(QStringLiteral("my page.htm"));
+        const QString doc = f.path(QStringLiteral("my page #1.htm"));
         QVERIFY(writeFile(doc, "<html><body>hi</body></html>\n"));
         f.client()->OpenFile(QFile::encodeName(doc).constData());
         f.dialogs.messageAnswers = {QMessageBox::Yes};
         f.frame->routeCommand(cmd::CmBrowserView);
 
         QCOMPARE(f.dialogs.messages.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
-        QCOMPARE(recorded(record).mid(1), QStringList{doc});
+        const QString url = QString::fromLatin1(QUrl::fromLocalFile(doc).toEncoded());
+        QVERIFY(url.contains(QStringLiteral("my%20page%20%231.htm")));
+        if (expected == QLatin1String("PATH")) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(editorRecord), 20000);
+            QCOMPARE(recorded(editorRecord).mid(1), QStringList{doc});
+            QVERIFY(!QFile::exists(browserRecord));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(browserRecord), 20000);
+        const QStringList got = recorded(browserRecord).mid(1);
+        if (expected == QLatin1String("URL"))
+            QCOMPARE(got, QStringList{url});
+        else
+            QCOMPARE(got, (QStringList{expected, QStringLiteral("at ") + url}));
+        QTest::qWait(300); // give a wrongly started handler time to show itself
+        QVERIFY(!QFile::exists(editorRecord));
     }
 };
 

@@ -108,6 +108,23 @@ void TstDocuments::newDocument()
     QCOMPARE(f.child()->windowTitle(), QStringLiteral("New Document"));
     QVERIFY(f.editor()->FileName().isEmpty());
 
+    // The skeleton is where the document starts: nothing to undo, by command or by key, and undoing
+    // or redoing an edit made afterwards comes back to an unsaved skeleton.
+    QVERIFY(!f.frame->isCommandEnabled(cmd::CmEditUndo));
+    f.frame->routeCommand(cmd::CmEditUndo);
+    QTest::keyClick(f.editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(documentBytes(*f.editor()), skeleton);
+    QVERIFY(isModified(*f.editor()));
+    QTest::keyClick(f.editor(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(documentBytes(*f.editor()), skeleton);
+    QVERIFY(isModified(*f.editor()));
+    typeText(*f.editor(), "x");
+    QVERIFY(f.frame->isCommandEnabled(cmd::CmEditUndo));
+    f.frame->routeCommand(cmd::CmEditUndo);
+    QCOMPARE(documentBytes(*f.editor()), skeleton);
+    QVERIFY2(isModified(*f.editor()), "undone back to the skeleton, which was never saved");
+    QVERIFY(f.frame->isCommandEnabled(cmd::CmFileSave));
+
     // The new document's editor takes the keyboard.
     QApplication::setActiveWindow(f.frame);
     QVERIFY(QTest::qWaitForWindowActive(f.frame));
