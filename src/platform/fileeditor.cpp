@@ -146,6 +146,8 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The key runs its bound editing command as before; only the text it carries changes: none for a
+    // chord (Ctrl+0 carries "0"), the document's encoding for an 8-bit document.
     QString text = event->text();
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         text.clear();

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -43,6 +44,7 @@ private slots:
     void chords_data();
     void chords();
     void ctrlTabSwitchesDocuments();
+    void ctrlWheelZooms();
     void textInput_data();
     void textInput();
 };
@@ -158,6 +160,20 @@ void TstEditorInput::ctrlTabSwitchesDocuments()
     AppFixture::settle();
     QCOMPARE(f.child(), first);
     QCOMPARE(documentBytes(*second->client), before);
+}
+
+void TstEditorInput::ctrlWheelZooms()
+{
+    AppFixture f;
+    focusEditor(f);
+    TScrivletEdit& editor = *f.editor();
+    const long zoom = editor.SendScintilla(Sci::SCI_GETZOOM);
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, editor.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(editor.viewport(), &wheel);
+    QVERIFY(editor.SendScintilla(Sci::SCI_GETZOOM) > zoom);
+    QCOMPARE(documentBytes(editor), QByteArray(" "));
 }
 
 void TstEditorInput::textInput_data()
