@@ -3,11 +3,19 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <algorithm>
+#include <iterator>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include "core/eightbittext.h"
 
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
@@ -73,6 +81,7 @@ FileEditor::FileEditor(QWidget* parent) : QsciScintilla(parent)
         return true;
     }();
     Q_UNUSED(installed);
+    keepStandardKeys();
     connect(this, &QsciScintilla::selectionChanged, this, &FileEditor::commandStateChanged);
     connect(this, &QsciScintilla::modificationChanged, this, &FileEditor::commandStateChanged);
     connect(this, &QsciScintilla::textChanged, this, &FileEditor::commandStateChanged);
@@ -95,16 +104,97 @@ bool FileEditor::isModified() const
     return SendScintilla(SCI_GETMODIFY) != 0;
 }
 
+void FileEditor::keepStandardKeys()
+{
+    // The keys every desktop editor has: caret moves and their Shift selections by character, word,
+    // line, page and document, the deleting keys, Return, Tab, Escape, Insert, Ctrl+Z and Ctrl+Y.
+    // Every other key of the editing component (line duplication, case changes, zoom keys, the
+    // rectangular selections, the second clipboard keys) is taken off: the program's accelerators
+    // are the only other keys.
+    static const QsciCommand::Command kept[] = {
+        QsciCommand::LineDown, QsciCommand::LineDownExtend, QsciCommand::LineUp, QsciCommand::LineUpExtend,
+        QsciCommand::CharLeft, QsciCommand::CharLeftExtend, QsciCommand::CharRight, QsciCommand::CharRightExtend,
+        QsciCommand::WordLeft, QsciCommand::WordLeftExtend, QsciCommand::WordRight, QsciCommand::WordRightExtend,
+        QsciCommand::VCHome, QsciCommand::VCHomeExtend, QsciCommand::LineEnd, QsciCommand::LineEndExtend,
+        QsciCommand::DocumentStart, QsciCommand::DocumentStartExtend, QsciCommand::DocumentEnd,
+        QsciCommand::DocumentEndExtend, QsciCommand::PageUp, QsciCommand::PageUpExtend, QsciCommand::PageDown,
+        QsciCommand::PageDownExtend, QsciCommand::Delete, QsciCommand::DeleteBack, QsciCommand::Newline,
+        QsciCommand::Tab, QsciCommand::Backtab, QsciCommand::Cancel, QsciCommand::EditToggleOvertype,
+        QsciCommand::Undo, QsciCommand::Redo,
+    };
+    for (QsciCommand* command : standardCommands()->commands()) {
+        if (std::find(std::begin(kept), std::end(kept), command->command()) != std::end(kept))
+            continue;
+        command->setKey(0);
+        command->setAlternateKey(0);
+    }
+}
+
+bool FileEditor::isUtf8Document() const
+{
+    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
+}
+
+bool FileEditor::triggerReturnShortcut(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers chord =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event.key() != Qt::Key_Enter || !(chord & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QKeySequence asReturn(chord | Qt::Key_Return);
+    for (QAction* action : window()->actions()) {
+        if (action->isEnabled() && action->shortcuts().contains(asReturn)) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 void FileEditor::keyPressEvent(QKeyEvent* event)
 {
+    if (triggerReturnShortcut(*event)) {
+        event->accept();
+        return;
+    }
+    // The key runs its bound editing command as before; only the text it carries changes: none for a
+    // chord (Ctrl+0 carries "0"), the document's encoding for an 8-bit document.
+    QString text = event->text();
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        text.clear();
+    else if (!isUtf8Document())
+        text = QString::fromLatin1(encodeForDocument(text));
     QuietEdit quiet(*this);
-    QsciScintilla::keyPressEvent(event);
+    if (text == event->text()) {
+        QsciScintilla::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent substitute(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                         event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
+                         static_cast<quint16>(event->count()));
+    QsciScintilla::keyPressEvent(&substitute);
+    event->setAccepted(substitute.isAccepted());
 }
 
 void FileEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     QuietEdit quiet(*this);
-    QsciScintilla::inputMethodEvent(event);
+    const QString commit = isUtf8Document() ? event->commitString()
+                                            : QString::fromLatin1(encodeForDocument(event->commitString()));
+    if (commit == event->commitString()) {
+        QsciScintilla::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent substitute(event->preeditString(), event->attributes());
+    substitute.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    QsciScintilla::inputMethodEvent(&substitute);
+    event->setAccepted(substitute.isAccepted());
+}
+
+QByteArray FileEditor::fromMimeData(const QMimeData* source, bool& rectangular) const
+{
+    QByteArray bytes = QsciScintilla::fromMimeData(source, rectangular);
+    return isUtf8Document() ? bytes : encodeForDocument(source->text());
 }
 
 void FileEditor::dropEvent(QDropEvent* event)
@@ -279,16 +369,11 @@ void FileEditor::openSearchDialog(bool replace)
 
 QByteArray FileEditor::encodeForDocument(const QString& text) const
 {
-    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8 ? text.toUtf8() : text.toLatin1();
-}
-
-bool FileEditor::fitsDocument(const QString& text) const
-{
-    // An 8-bit document holds no character above U+00FF: such a search text can never match, and
-    // its encoding would stand "?" in for it.
-    if (SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8)
-        return true;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (isUtf8Document())
+        return text.toUtf8();
+    const std::string bytes =
+        toEightBitHtml(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 namespace {
@@ -314,9 +399,9 @@ bool FileEditor::findNext(const QString& text, bool matchCase, bool wholeWord, b
         SendScintilla(SCI_SETTARGETSTART, selStart);
         SendScintilla(SCI_SETTARGETEND, 0L);
     }
-    const long found = fitsDocument(text)
-        ? SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData())
-        : -1L;
+    // In an 8-bit document a character it cannot hold is searched for as the reference it went in as.
+    const long found =
+        SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
     if (found < 0) {
         showMessage(tr("Cannot find \"%1\".").arg(text), QMessageBox::Warning, QMessageBox::Ok);
         return false;
@@ -353,10 +438,6 @@ int FileEditor::replaceAll(const QString& text, const QString& replacement, bool
     const QByteArray with = encodeForDocument(replacement);
     if (needle.isEmpty())
         return 0;
-    if (!fitsDocument(text)) {
-        showMessage(tr("Cannot find \"%1\".").arg(text), QMessageBox::Warning, QMessageBox::Ok);
-        return 0;
-    }
     int count = 0;
     long from = 0;
     SendScintilla(SCI_SETSEARCHFLAGS, searchFlags(matchCase, wholeWord));

@@ -78,15 +78,24 @@ public:
     // Replaces every match; returns how many.
     int replaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord);
 
+    // The bytes that `text` is in this document: UTF-8 in a UTF-8 document; in an 8-bit document each
+    // character it can hold as its byte and every other one as an HTML numeric character reference.
+    // Every path that puts text into the document goes through this rule.
+    QByteArray encodeForDocument(const QString& text) const;
+
 signals:
     void fileNameChanged(const QString& path);
     // Something that the enabling of a command depends on may have changed.
     void commandStateChanged();
 
 protected:
+    // A Ctrl or Alt chord runs the editing command bound to it, or nothing: it never types its
+    // character. The keypad's Enter in a chord acts as Return in the window's shortcuts.
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Pasted and dropped text, in the document's encoding.
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
     // Runs after a file was loaded into the editor, before its name is set.
     virtual void documentLoaded() {}
     // Shows a message box captioned with the application's name.
@@ -94,8 +103,9 @@ protected:
 
 private:
     void openSearchDialog(bool replace);
-    QByteArray encodeForDocument(const QString& text) const;
-    bool fitsDocument(const QString& text) const;
+    void keepStandardKeys();
+    bool triggerReturnShortcut(const QKeyEvent& event);
+    bool isUtf8Document() const;
 
     QString fileName_;
     QString searchText_;

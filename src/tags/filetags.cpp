@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QString>
 
 #include "core/filetags.h"
@@ -43,8 +42,9 @@ void insertFileTag(TMDIScrivletChild& child, FileTagKind kind, const Filters& fi
     if (path.isEmpty())
         return;
     const TScrivletApp* app = TScrivletApp::instance();
+    // The path in the document's own encoding, like every text that goes into it.
     const FileTagTexts texts =
-        composeFileTag(kind, QFile::encodeName(path).toStdString(), app ? app->LCTag : true);
+        composeFileTag(kind, child.client->encodeForDocument(path).toStdString(), app ? app->LCTag : true);
     htmlInsert(*child.client, texts.open, texts.close);
 }
 
@@ -71,6 +71,9 @@ void TMDIScrivletChild::CmOtherTag()
     if (DialogProvider::instance().exec(dialog) != QDialog::Accepted)
         return;
     TInsertBuffer buffer = dialog.TransferData();
+    // The typed texts in the document's own encoding, like every text that goes into it.
+    for (std::string* text : {&buffer.open, &buffer.close})
+        *text = client->encodeForDocument(QString::fromStdString(*text)).toStdString();
     HTMLInsert(buffer.open.data(), buffer.close.empty() ? nullptr : buffer.close.data());
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under a private X server, driven by real key events: tags on typed words through
-# their accelerators, Save As through the real file dialog, and Alt+F4 answering the save prompt.
+# their accelerators (the keypad's Enter among them), chords bound to nothing, Save As through the
+# real file dialog, and Alt+F4 answering the save prompt.
 # Usage: test_editor_keys.sh /path/to/scrivlet
 . "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -29,6 +30,8 @@ e2e_type two
 e2e_key shift+Home ctrl+u
 e2e_key End Return
 e2e_key ctrl+a # on the empty line: the centring pair, in lower case by default
+e2e_key ctrl+KP_Enter alt+KP_Enter # the keypad's Enter is the accelerators' Enter: paragraph, line break
+e2e_key ctrl+0 ctrl+equal ctrl+d # bound to nothing: no "0", no "=", no duplicated line
 
 # Save As through the File menu and the real dialog; a name without extension gets ".htm".
 e2e_key alt+f
@@ -44,11 +47,11 @@ else
 fi
 
 for i in $(seq 50); do [ -s "$SAVED" ] && break; sleep 0.1; done
-printf '<b>word</b>\r\n<u>two</u> \r\n<center></center>' >"$E2E_TMP/expected1"
+printf '<b>word</b>\r\n<u>two</u> \r\n<center></center><p><br>' >"$E2E_TMP/expected1"
 if [ -f "$SAVED" ] && cmp -s "$E2E_TMP/expected1" "$SAVED"; then
-    e2e_pass "saved file holds the tagged words, CRLF line ends and the initial blank"
+    e2e_pass "saved file holds the tagged words, the keypad tags, CRLF line ends and the initial blank"
 else
-    e2e_fail "saved file holds the tagged words, CRLF line ends and the initial blank" "$SAVED"
+    e2e_fail "saved file holds the tagged words, the keypad tags, CRLF line ends and the initial blank" "$SAVED"
     [ -f "$SAVED" ] && e2e_show_bytes "$E2E_TMP/expected1" "$SAVED"
 fi
 e2e_check "caption becomes the saved path" \
@@ -72,7 +75,7 @@ if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then
 fi
 e2e_check "exit status is 0" test "$E2E_APP_STATUS" = 0
 
-printf '<b>word</b>\r\n<u>two</u> \r\n<center></center>end' >"$E2E_TMP/expected2"
+printf '<b>word</b>\r\n<u>two</u> \r\n<center></center><p><br>end' >"$E2E_TMP/expected2"
 if cmp -s "$E2E_TMP/expected2" "$SAVED"; then
     e2e_pass "Yes at the prompt saved the change to the same file"
 else

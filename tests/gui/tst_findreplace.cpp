@@ -50,6 +50,7 @@ private slots:
     void replaceAll_data();
     void replaceAll();
     void replaceOneThenNext();
+    void replaceOneInEightBitDocument();
     void findNextKeyAfterDialogClosed();
     void dialogGoesWithItsDocument();
 };
@@ -73,6 +74,8 @@ void TstFindReplace::find_data()
                                                       << false << true << 0L << 2L << 6L;
     QTest::newRow("8-bit document: a needle beyond Latin-1 does not match \"?\"")
         << QByteArray("a ? b") << QStringLiteral("\u20ac") << false << false << true << 0L << -1L << -1L;
+    QTest::newRow("8-bit document: a needle beyond Latin-1 finds the reference it went in as")
+        << QByteArray("a &#8364; \xe9") << QStringLiteral("\u20ac") << false << false << true << 0L << 2L << 9L;
     QTest::newRow("UTF-8 document, non-ASCII needle") << QByteArray("x caf\xc3\xa9!") << QStringLiteral("caf\u00e9")
                                                       << false << false << true << 0L << 2L << 7L;
 }
@@ -115,6 +118,11 @@ void TstFindReplace::replaceAll_data()
     QTest::newRow("empty replacement removes") << QByteArray("a-b-c") << "-" << "" << QByteArray("abc");
     QTest::newRow("8-bit document: a needle beyond Latin-1 replaces no \"?\"")
         << QByteArray("\xe9?") << QStringLiteral("\u20ac") << "x" << QByteArray("\xe9?");
+    QTest::newRow("8-bit document: a replacement beyond Latin-1 goes in as references, not \"?\"")
+        << QByteArray("\xe9-\xe9") << "-" << QStringLiteral("\u00e8\u20ac\U0001F600")
+        << QByteArray("\xe9\xe8&#8364;&#128512;\xe9");
+    QTest::newRow("UTF-8 document: a replacement beyond Latin-1 in UTF-8")
+        << QByteArray("\xc3\xa9-") << "-" << QStringLiteral("\u20ac") << QByteArray("\xc3\xa9\xe2\x82\xac");
     QTest::newRow("8-bit bytes stay 8-bit") << QByteArray("\xe9t\xe9") << QStringLiteral("\u00e9") << QStringLiteral("\u00e8")
                                             << QByteArray("\xe8t\xe8");
 }
@@ -154,6 +162,18 @@ void TstFindReplace::replaceOneThenNext()
     QCOMPARE(documentBytes(*f.editor()), QByteArray("yy1 x2 x3"));
     QCOMPARE(selectionStart(*f.editor()), 4L);
     QCOMPARE(selectionEnd(*f.editor()), 5L);
+}
+
+void TstFindReplace::replaceOneInEightBitDocument()
+{
+    AppFixture f;
+    FindReplaceDialog* dialog = openDialog(f, "\xe9 x x", true, QStringLiteral("x"), QStringLiteral("\u20ac"));
+    QVERIFY(dialog);
+    emit dialog->replaceRequested(); // finds the first
+    emit dialog->replaceRequested(); // replaces it with the reference, selects the next match
+    QCOMPARE(documentBytes(*f.editor()), QByteArray("\xe9 &#8364; x"));
+    QCOMPARE(selectionStart(*f.editor()), 10L);
+    QCOMPARE(selectionEnd(*f.editor()), 11L);
 }
 
 void TstFindReplace::findNextKeyAfterDialogClosed()
