@@ -58,38 +58,44 @@ TEST(Catalogue, EveryMenuCommandReachesAHandlerAndNoItemIdRepeats)
         const std::string label(item.label);
         EXPECT_TRUE(seen.emplace(item.id, label).second)
             << "id " << item.id << " on both \"" << seen[item.id] << "\" and \"" << label << "\"";
-        const CommandInfo* info = findCommand(item.issues);
-        ASSERT_NE(info, nullptr) << label << " issues " << item.issues << ", which no class answers";
-        EXPECT_NE(info->owner, Owner::None) << label << " issues the unanswered " << item.issues;
-        EXPECT_FALSE(info->handler.empty()) << label;
+        const Command* row = commandRow(item.sends);
+        ASSERT_NE(row, nullptr) << label << " sends " << item.sends << ", which no class answers";
+        EXPECT_NE(row->answeredBy, Answerer::Nobody) << label << " sends the unanswered " << item.sends;
         if (item.id != cmd::CmNext) {
-            EXPECT_EQ(item.issues, item.id) << label << " sends another command than its own";
+            EXPECT_EQ(item.sends, item.id) << label << " sends another command than its own";
         }
     });
+    // A labelled row left out of the menu tree would be a command the user cannot find.
+    for (const Command& row : commands())
+        if (!row.label.empty()) {
+            EXPECT_TRUE(seen.count(row.id)) << row.label << " is on no menu";
+        }
     // The decision: "&Next" keeps its own id (so it has no toolbar tooltip) but works like F3.
     const MenuItem* next = findMenuItem(cmd::CmNext);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->issues, cmd::CmEditFindNext);
-    ASSERT_NE(findCommand(cmd::CmNext), nullptr);
-    EXPECT_EQ(findCommand(cmd::CmNext)->owner, Owner::None);
+    EXPECT_EQ(next->sends, cmd::CmEditFindNext);
+    ASSERT_NE(commandRow(cmd::CmNext), nullptr);
+    EXPECT_EQ(commandRow(cmd::CmNext)->answeredBy, Answerer::Nobody);
 }
 
 TEST(Catalogue, EveryAnsweredCommandIsReachableFromMenuKeyOrToolbar)
 {
     // A command that has a handler but no way to be chosen means a forgotten menu item.
     std::set<CommandId> reachable;
-    forEachCommandItem(menuBar(), [&](const MenuItem& item) { reachable.insert(item.issues); });
+    forEachCommandItem(menuBar(), [&](const MenuItem& item) { reachable.insert(item.sends); });
     for (const Accelerator& accel : acceleratorTable())
         reachable.insert(accel.command);
     for (const ToolbarItem& item : toolbar())
         reachable.insert(item.id);
 
     std::set<CommandId> ids;
-    for (const CommandInfo& info : commands()) {
-        EXPECT_TRUE(ids.insert(info.id).second) << "command " << info.id << " listed twice";
-        const bool recentFile = info.id >= cmd::CmFile0 && info.id < cmd::CmFile0 + 10;
-        if (info.owner != Owner::None && !recentFile) {
-            EXPECT_TRUE(reachable.count(info.id)) << info.handler << " (" << info.id << ") cannot be chosen";
+    for (const Command& row : commands()) {
+        EXPECT_TRUE(ids.insert(row.id).second) << "command " << row.id << " listed twice";
+        // Only what nothing answers is never offered.
+        EXPECT_EQ(row.answeredBy == Answerer::Nobody, row.enabledWhen == Enabling::Never) << row.id;
+        const bool recentFile = row.id == cmd::CmFile0;
+        if (row.answeredBy != Answerer::Nobody && !recentFile) {
+            EXPECT_TRUE(reachable.count(row.id)) << row.label << " (" << row.id << ") cannot be chosen";
         }
     }
 }
@@ -125,31 +131,30 @@ TEST(Catalogue, TopLevelGroupsGiveEightMenusInOrder)
     EXPECT_EQ(windowMenus, 1);
 }
 
-TEST(Catalogue, AcceleratorKeyTextsAgreeWithTheirCodesAndMenuLabels)
+TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
 {
     std::map<CommandId, std::string> keyOf;
     std::set<std::string> keys;
     for (const Accelerator& accel : acceleratorTable()) {
         const std::string text(accel.keyText);
-        const CommandInfo* info = findCommand(accel.command);
-        ASSERT_NE(info, nullptr) << text << " sends " << accel.command << ", which no class answers";
-        EXPECT_NE(info->owner, Owner::None) << text;
+        const Command* row = commandRow(accel.command);
+        ASSERT_NE(row, nullptr) << text << " sends " << accel.command << ", which no class answers";
+        EXPECT_NE(row->answeredBy, Answerer::Nobody) << text;
         EXPECT_TRUE(keys.insert(text).second) << text << " bound twice";
         keyOf[accel.command] = text;
-
-        // The portable key text must name the same key and modifiers as the Windows entry.
-        std::string key = text;
-        std::uint8_t flags = 0x01;
-        for (const auto& [prefix, flag] : {std::pair<std::string, std::uint8_t>{"Ctrl+", 0x08}, {"Alt+", 0x10}})
-            if (key.rfind(prefix, 0) == 0) {
-                flags |= flag;
-                key.erase(0, prefix.size());
-            }
-        EXPECT_EQ(accel.flags, flags) << text;
-        const std::map<std::string, std::uint8_t> named{{"Del", 0x2E}, {"Backspace", 0x08}, {"Return", 0x0D}, {"F3", 0x72}};
-        const std::uint8_t code = named.count(key) ? named.at(key) : (key.size() == 1 ? std::uint8_t(key[0]) : 0);
-        EXPECT_EQ(accel.virtualKey, code) << text;
     }
+    // Every key with its command, each spelt as QKeySequence reads it: a misspelt key would bind nothing.
+    const std::map<std::string, CommandId> expected{
+        {"Ctrl+X", 24322},      {"Ctrl+C", 24323},      {"Ctrl+V", 24324}, {"Ctrl+Del", 24326},
+        {"Alt+Backspace", 24321}, {"F3", 24353},        {"Alt+Return", 18874}, {"Ctrl+Return", 51682},
+        {"Ctrl+B", 51690},      {"Ctrl+I", 51691},      {"Ctrl+U", 51693}, {"Ctrl+S", 24333},
+        {"Ctrl+H", 51692},      {"Ctrl+J", 51698},      {"Ctrl+A", 51701}, {"Ctrl+R", 51699},
+        {"Ctrl+L", 51697},      {"Ctrl+T", 51706},      {"Ctrl+Alt+T", 51733},
+    };
+    std::map<std::string, CommandId> bound;
+    for (const Accelerator& accel : acceleratorTable())
+        bound[std::string(accel.keyText)] = accel.command;
+    EXPECT_EQ(bound, expected);
     EXPECT_EQ(acceleratorTable().size(), 19u);
 
     // A label's key text must be the key that really sends the item's command; "Del" and "Alt+F4"
@@ -158,7 +163,7 @@ TEST(Catalogue, AcceleratorKeyTextsAgreeWithTheirCodesAndMenuLabels)
         const std::string shown = splitLabel(item.label).key;
         if (shown.empty() || shown == "Del" || shown == "Alt+F4")
             return;
-        EXPECT_EQ(keyOf[item.issues], acceleratorSpelling(shown)) << item.label;
+        EXPECT_EQ(keyOf[item.sends], acceleratorSpelling(shown)) << item.label;
     });
 }
 
@@ -216,7 +221,7 @@ TEST(Catalogue, TooltipRuleUsesTheItemIdAndCleansTheLabel)
         {"not cut at the tab", 24326, "Clear All"},
         {"not cut at the backspace", 18873, "Next"},
         {"searched only one level deep", 51739, "Applet Parameter"},
-        {"found through the issued command instead of the item id", 24353, std::nullopt},
+        {"found through the sent command instead of the item id", 24353, std::nullopt},
         {"string-table text without a line feed used as tooltip", 61536, std::nullopt},
         {"unknown id given a tooltip", 12345, std::nullopt},
     };
