@@ -153,6 +153,14 @@ public:
         }
     }
 
+    // Whether the page's paper (the default style's background) is dark.
+    bool darkPaper() const
+    {
+        const long back = colours_[std::size_t(QsciScintillaBase::STYLE_DEFAULT)].second; // 0xBBGGRR
+        const long red = back & 0xff, green = (back >> 8) & 0xff, blue = (back >> 16) & 0xff;
+        return 299 * red + 587 * green + 114 * blue < 128 * 1000;
+    }
+
 private:
     static constexpr int kStyles = QsciScintillaBase::STYLE_MAX + 1;
     std::array<std::pair<long, long>, kStyles> colours_{};
@@ -175,7 +183,11 @@ PrintOutcome printPages(QsciScintillaBase& editor, const StyleColours& shown, QP
     if (length == 0)
         return PrintOutcome::Printed;
     editor.SendScintilla(QsciScintillaBase::SCI_SETPRINTMAGNIFICATION, 0);
-    editor.SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE, QsciScintillaBase::SC_PRINT_NORMAL);
+    // Paper is white: the colours of a light page print as shown; those chosen for a dark page would
+    // be pale on white, so such a page prints black on white.
+    editor.SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE,
+                         shown.darkPaper() ? QsciScintillaBase::SC_PRINT_BLACKONWHITE
+                                           : QsciScintillaBase::SC_PRINT_NORMAL);
     editor.SendScintilla(QsciScintillaBase::SCI_SETPRINTWRAPMODE, QsciScintillaBase::SC_WRAP_WORD);
 
     // Recorded pages use the recording's resolution; the printer's painter scales them to its own.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPageSetupDialog>
+#include <QPalette>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -381,11 +382,26 @@ private slots:
 
     // The document window is disabled while it prints; the pages still show the text as the enabled
     // editor does: dark text on white paper, not the disabled look (grey text on grey bands).
+    void printedPageIsDarkTextOnWhitePaper_data()
+    {
+        QTest::addColumn<bool>("darkDesktop");
+        QTest::newRow("light desktop: the page prints as the enabled editor shows it") << false;
+        QTest::newRow("dark desktop: pale text for dark paper would vanish on white") << true;
+    }
+
     void printedPageIsDarkTextOnWhitePaper()
     {
+        QFETCH(bool, darkDesktop);
         if (!queueProblem_.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no CUPS PDF queue: ") + queueProblem_));
         TMDIScrivletChild* child = newDocument();
+        if (darkDesktop) {
+            QPalette dark = child->client->palette();
+            dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+            child->client->setPalette(dark);
+            QVERIFY(child->client->paperColour().lightness() < 64);
+        }
         QByteArray text;
         for (int i = 0; i < 30; ++i)
             text += "<p>Plain words between tags, line " + QByteArray::number(i) + "</p>\r\n";
