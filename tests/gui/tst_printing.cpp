@@ -428,7 +428,21 @@ private slots:
         QVERIFY2(darkest < 80, qPrintable(QStringLiteral("the darkest text is grey %1").arg(darkest)));
         QVERIFY2(qRed(paper) >= 250 && qGreen(paper) >= 250 && qBlue(paper) >= 250,
                  qPrintable(QStringLiteral("the paper is %1").arg(QColor(paper).name())));
-        // The lines of text lie on the paper, not on bands of another colour.
+        // The lines of text lie on the paper, not on bands of another colour: where the text is, the
+        // paper still shows between the strokes of the letters.
+        QRect inked;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != paper)
+                    inked |= QRect(x, y, 1, 1);
+        qint64 paperInText = 0;
+        for (int y = inked.top(); y <= inked.bottom(); ++y)
+            for (int x = inked.left(); x <= inked.right(); ++x)
+                paperInText += page.pixel(x, y) == paper;
+        QVERIFY2(paperInText * 2 > qint64(inked.width()) * inked.height(),
+                 qPrintable(QStringLiteral("the text stands on a band: %1 of %2 pixels are paper")
+                                .arg(paperInText)
+                                .arg(qint64(inked.width()) * inked.height())));
         for (int y = 0; y < page.height(); ++y)
             QVERIFY2(page.pixel(page.width() - 2, y) == paper,
                      qPrintable(QStringLiteral("row %1 ends in %2 beside the text")
