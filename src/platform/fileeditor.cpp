@@ -135,28 +135,8 @@ bool FileEditor::isUtf8Document() const
     return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
 }
 
-bool FileEditor::triggerReturnShortcut(const QKeyEvent& event)
-{
-    const Qt::KeyboardModifiers chord =
-        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (event.key() != Qt::Key_Enter || !(chord & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    const QKeySequence asReturn(chord | Qt::Key_Return);
-    for (QAction* action : window()->actions()) {
-        if (action->isEnabled() && action->shortcuts().contains(asReturn)) {
-            action->trigger();
-            return true;
-        }
-    }
-    return false;
-}
-
 void FileEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (triggerReturnShortcut(*event)) {
-        event->accept();
-        return;
-    }
     // The key runs its bound editing command as before; only the text it carries changes: none for a
     // chord (Ctrl+0 carries "0"), the document's encoding for an 8-bit document.
     QString text = event->text();

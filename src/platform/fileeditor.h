@@ -104,7 +104,6 @@ protected:
 private:
     void openSearchDialog(bool replace);
     void keepStandardKeys();
-    bool triggerReturnShortcut(const QKeyEvent& event);
     bool isUtf8Document() const;
 
     QString fileName_;

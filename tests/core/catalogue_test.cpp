@@ -141,12 +141,13 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
         ASSERT_NE(row, nullptr) << text << " sends " << accel.command << ", which no class answers";
         EXPECT_NE(row->answeredBy, Answerer::Nobody) << text;
         EXPECT_TRUE(keys.insert(text).second) << text << " bound twice";
-        keyOf[accel.command] = text;
+        keyOf.emplace(accel.command, text); // a label shows the first of its keys
     }
     // Every key with its command, each spelt as QKeySequence reads it: a misspelt key would bind nothing.
     const std::map<std::string, CommandId> expected{
         {"Ctrl+X", 24322},      {"Ctrl+C", 24323},      {"Ctrl+V", 24324}, {"Ctrl+Del", 24326},
         {"Alt+Backspace", 24321}, {"F3", 24353},        {"Alt+Return", 18874}, {"Ctrl+Return", 51682},
+        {"Alt+Enter", 18874},   {"Ctrl+Enter", 51682}, // the keypad's Enter is the same key
         {"Ctrl+B", 51690},      {"Ctrl+I", 51691},      {"Ctrl+U", 51693}, {"Ctrl+S", 24333},
         {"Ctrl+H", 51692},      {"Ctrl+J", 51698},      {"Ctrl+A", 51701}, {"Ctrl+R", 51699},
         {"Ctrl+L", 51697},      {"Ctrl+T", 51706},      {"Ctrl+Alt+T", 51733},
@@ -155,7 +156,7 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
     for (const Accelerator& accel : acceleratorTable())
         bound[std::string(accel.keyText)] = accel.command;
     EXPECT_EQ(bound, expected);
-    EXPECT_EQ(acceleratorTable().size(), 19u);
+    EXPECT_EQ(acceleratorTable().size(), 21u);
 
     // A label's key text must be the key that really sends the item's command; "Del" and "Alt+F4"
     // are handled outside the table.
