@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb jwm xdotool x11-utils imagemagick strace
   xdg-utils file
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  librsvg2-bin dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
