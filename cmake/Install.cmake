@@ -13,7 +13,47 @@ set(SCRIVLET_APP_ID org.scrivlet.Scrivlet)
 set(SCRIVLET_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging/linux)
 set(SCRIVLET_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/scrivlet)
 
-# The program, and any shared library it needs from this tree (system libraries stay dependencies).
+# The shared libraries built by this project that `target` links to, directly or through other
+# targets (a static library passes on what it links to).
+function(scrivlet_project_shared_libraries target out)
+  set(queue ${target})
+  set(seen "")
+  set(found "")
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(links ${current} LINK_LIBRARIES)
+    get_target_property(interface_links ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS links interface_links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+      if(NOT TARGET "${item}")
+        continue()
+      endif()
+      get_target_property(aliased ${item} ALIASED_TARGET)
+      if(aliased)
+        set(item ${aliased})
+      endif()
+      get_target_property(type ${item} TYPE)
+      get_target_property(imported ${item} IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      if(type STREQUAL "SHARED_LIBRARY")
+        list(APPEND found ${item})
+      endif()
+      list(APPEND queue ${item})
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The program, and the shared libraries it needs from this tree in a private folder (built here, or
+# kept prebuilt in the tree); system libraries stay package dependencies.
+scrivlet_project_shared_libraries(scrivlet SCRIVLET_OWN_SHARED_LIBRARIES)
 set_target_properties(scrivlet PROPERTIES INSTALL_RPATH "$ORIGIN/../${SCRIVLET_PRIVATE_LIBDIR}")
 install(TARGETS scrivlet
   RUNTIME_DEPENDENCIES
@@ -21,6 +61,12 @@ install(TARGETS scrivlet
     POST_EXCLUDE_REGEXES ".*"
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${SCRIVLET_PRIVATE_LIBDIR})
+if(SCRIVLET_OWN_SHARED_LIBRARIES)
+  set_target_properties(${SCRIVLET_OWN_SHARED_LIBRARIES} PROPERTIES
+    INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${SCRIVLET_OWN_SHARED_LIBRARIES}
+    LIBRARY DESTINATION ${SCRIVLET_PRIVATE_LIBDIR} NAMELINK_SKIP)
+endif()
 
 install(FILES ${SCRIVLET_PACKAGING_DIR}/${SCRIVLET_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
