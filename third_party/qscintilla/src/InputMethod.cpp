@@ -218,6 +218,27 @@ QVariant QsciScintillaBase::inputMethodQuery(Qt::InputMethodQuery query) const
     int pos = SendScintilla(SCI_GETCURRENTPOS);
     int line = SendScintilla(SCI_LINEFROMPOSITION, pos);
 
+    // The text around the caret that input methods see: its paragraph, but no
+    // more than a few thousand bytes either side, as it is asked for at every
+    // caret move and a minified page is one paragraph of megabytes.
+    const int surroundingLimit = 4096;
+    auto surroundingStart = [this](int pos) {
+        int start = sci->pdoc->ParaUp(pos);
+
+        if (pos - start > surroundingLimit)
+            start = sci->pdoc->MovePositionOutsideChar(pos - surroundingLimit, 1);
+
+        return start;
+    };
+    auto surroundingEnd = [this](int pos) {
+        int end = sci->pdoc->ParaDown(pos);
+
+        if (end - pos > surroundingLimit)
+            end = sci->pdoc->MovePositionOutsideChar(pos + surroundingLimit, -1);
+
+        return end;
+    };
+
     switch (query) {
         case Qt::ImHints:
             return QWidget::inputMethodQuery(query);
@@ -244,14 +265,14 @@ QVariant QsciScintillaBase::inputMethodQuery(Qt::InputMethodQuery query) const
 
         case Qt::ImCursorPosition:
         {
-            int paraStart = sci->pdoc->ParaUp(pos);
+            int paraStart = surroundingStart(pos);
             return pos - paraStart;
         }
 
         case Qt::ImSurroundingText:
         {
-            int paraStart = sci->pdoc->ParaUp(pos);
-            int paraEnd = sci->pdoc->ParaDown(pos);
+            int paraStart = surroundingStart(pos);
+            int paraEnd = surroundingEnd(pos);
             QVarLengthArray<char,1024> buffer(paraEnd - paraStart + 1);
 
             Sci_CharacterRange charRange;

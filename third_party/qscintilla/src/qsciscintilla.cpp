@@ -25,6 +25,7 @@
 #include <string.h>
 
 #include <QAction>
+#include <QMetaMethod>
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
@@ -3546,10 +3547,18 @@ void QsciScintilla::handleUpdateUI(int)
     {
         oldPos = newPos;
 
-        int line = SendScintilla(SCI_LINEFROMPOSITION, newPos);
-        int col = SendScintilla(SCI_GETCOLUMN, newPos);
+        // The column is counted from the line's start: in a line of millions of
+        // characters that is the cost of a keystroke, so only when it is asked for.
+        static const QMetaMethod positionSignal =
+                QMetaMethod::fromSignal(&QsciScintilla::cursorPositionChanged);
 
-        emit cursorPositionChanged(line, col);
+        if (isSignalConnected(positionSignal))
+        {
+            int line = SendScintilla(SCI_LINEFROMPOSITION, newPos);
+            int col = SendScintilla(SCI_GETCOLUMN, newPos);
+
+            emit cursorPositionChanged(line, col);
+        }
     }
 
     if (braceMode != NoBraceMatch)

@@ -86,7 +86,9 @@ QT_END_NAMESPACE
 
 namespace Scintilla {
 
-typedef float XYPOSITION;
+// Double: the x of a character far into a line of millions of characters needs more than a
+// float's 24 bits (a 20 MB line is over 100 million pixels wide).
+typedef double XYPOSITION;
 typedef double XYACCUMULATOR;
 
 // Underlying the implementation of the platform classes are platform specific types.

@@ -923,6 +923,19 @@ void SCI_METHOD LexerHTML::Lex(Sci_PositionU startPos, Sci_Position length, int 
 		initStyle = SCE_HPHP_DEFAULT;
 	}
 	styler.StartAt(startPos);
+	// Styling may resume inside a very long line. Back up to plain text of the page (outside any
+	// tag, script or other language), where the lexer's state is known, and restart there.
+	const Sci_Position startLine = styler.LineStart(styler.GetLine(startPos));
+	bool midLine = false;
+	if (static_cast<Sci_Position>(startPos) > startLine) {
+		while ((static_cast<Sci_Position>(startPos) > startLine) && (styler.StyleAt(startPos - 1) != SCE_H_DEFAULT)) {
+			startPos--;
+			length++;
+		}
+		midLine = static_cast<Sci_Position>(startPos) > startLine;
+		initStyle = midLine ? SCE_H_DEFAULT : ((startPos > 0) ? styler.StyleAt(startPos - 1) : 0);
+		styler.StartAt(startPos);
+	}
 	std::string prevWord;
 	std::string phpStringDelimiter;
 	int StateToPrint = initStyle;
@@ -975,6 +988,13 @@ void SCI_METHOD LexerHTML::Lex(Sci_PositionU startPos, Sci_Position length, int 
 
 	bool tagOpened = (lineState >> 2) & 0x01; // 1 bit to know if we are in an opened tag
 	bool tagClosing = (lineState >> 3) & 0x01; // 1 bit to know if we are in a closing tag
+	if (midLine) {
+		// Plain page text: no tag open, no script running.
+		inScriptType = eHtml;
+		tagOpened = false;
+		tagClosing = false;
+		lineState &= ~0xFF00F;
+	}
 	bool tagDontFold = false; //some HTML tags should not be folded
 	script_type aspScript = static_cast<script_type>((lineState >> 4) & 0x0F); // 4 bits of script name
 	script_type clientScript = static_cast<script_type>((lineState >> 8) & 0x0F); // 4 bits of script name

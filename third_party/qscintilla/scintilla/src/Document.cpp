@@ -2223,7 +2223,11 @@ void Document::EnsureStyledTo(Sci::Position pos) {
 		IncrementStyleClock();
 		if (pli && !pli->UseContainerLexing()) {
 			const Sci::Line lineEndStyled = SciLineFromPosition(GetEndStyled());
-			const Sci::Position endStyledTo = LineStart(lineEndStyled);
+			Sci::Position endStyledTo = LineStart(lineEndStyled);
+			// Far into a very long line, styling goes on from where it ended, not from the line's
+			// start: the lexer backs up to a state it can restart in.
+			if (GetEndStyled() - endStyledTo > Sci::longLineLength)
+				endStyledTo = GetEndStyled();
 			pli->Colourise(endStyledTo, pos);
 		} else {
 			// Ask the watchers to style, and stop as soon as one responds.

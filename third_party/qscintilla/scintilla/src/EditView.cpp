@@ -344,22 +344,79 @@ LineLayout *EditView::RetrieveLineLayout(Sci::Line lineNumber, const EditModel &
 		model.LinesOnScreen() + 1, model.pdoc->LinesTotal());
 }
 
+namespace {
+
+// Lines longer than Sci::longLineLength are laid out in windows of whole blocks around what is needed.
+constexpr Sci::Position longLineLength = Sci::longLineLength;
+constexpr Sci::Position layoutBlock = 4096;
+// The widest window made to cover both the caret and the visible columns.
+constexpr Sci::Position maxLayoutWindow = 65536;
+// The visible columns: the text area is taken to be at most this wide.
+constexpr XYPOSITION maxViewWidth = 8192;
+
+}
+
+// The width each character outside a long line's window counts for: one fixed-pitch character.
+XYPOSITION EditView::OutsideCharWidth(const ViewStyle &vstyle) {
+	const XYPOSITION width = vstyle.styles[STYLE_DEFAULT].spaceWidth;
+	return (width > 0) ? width : 1;
+}
+
+// The part of a line that a layout must hold: the whole line unless it is very long; then the
+// wanted position (or the caret, when on this line) and the visible columns, widened to blocks.
+Range EditView::LayoutWindow(const EditModel &model, Sci::Line line, const ViewStyle &vstyle,
+	const LineLayout *ll, Sci::Position numChars, Sci::Position wantedInLine) const {
+	if (!ll->allowWindow || (numChars <= longLineLength) || (model.wrapWidth != LineLayout::wrapWidthInfinite))
+		return Range(0, numChars);
+	const XYPOSITION charWidth = OutsideCharWidth(vstyle);
+	const Sci::Position visibleStart = static_cast<Sci::Position>(model.xOffset / charWidth);
+	const Sci::Position visibleEnd = visibleStart + static_cast<Sci::Position>(maxViewWidth / charWidth);
+	Sci::Position want = wantedInLine;
+	if (want < 0) {
+		const Sci::Position posLineStart = model.pdoc->LineStart(line);
+		const Sci::Position caret = model.sel.MainCaret();
+		if ((caret >= posLineStart) && (caret <= posLineStart + numChars))
+			want = caret - posLineStart;
+	}
+	Sci::Position lo = visibleStart;
+	Sci::Position hi = visibleEnd;
+	if (want >= 0) {
+		if ((std::max(hi, want) - std::min(lo, want)) <= maxLayoutWindow) {
+			lo = std::min(lo, want);
+			hi = std::max(hi, want);
+		} else if (wantedInLine >= 0) {
+			lo = hi = want;
+		}
+	}
+	lo = std::max<Sci::Position>(0, (lo / layoutBlock - 1) * layoutBlock);
+	hi = std::min(numChars, (hi / layoutBlock + 2) * layoutBlock);
+	if (lo >= hi)
+		lo = std::max<Sci::Position>(0, hi - layoutBlock);
+	return Range(lo, hi);
+}
+
 /**
 * Fill in the LineLayout data for the given line.
 * Copy the given @a line and its styles from the document into local arrays.
 * Also determine the x position at which each character starts.
 */
-void EditView::LayoutLine(const EditModel &model, Sci::Line line, Surface *surface, const ViewStyle &vstyle, LineLayout *ll, int width) {
+void EditView::LayoutLine(const EditModel &model, Sci::Line line, Surface *surface, const ViewStyle &vstyle, LineLayout *ll, int width, Sci::Position wantedInLine) {
 	if (!ll)
 		return;
 
 	PLATFORM_ASSERT(line < model.pdoc->LinesTotal());
-	PLATFORM_ASSERT(ll->chars != NULL);
 	const Sci::Position posLineStart = model.pdoc->LineStart(line);
 	Sci::Position posLineEnd = model.pdoc->LineStart(line + 1);
 	// If the line is very long, limit the treatment to a length that should fit in the viewport
 	if (posLineEnd >(posLineStart + ll->maxLineLength)) {
 		posLineEnd = posLineStart + ll->maxLineLength;
+	}
+	const Sci::Position numCharsWanted = vstyle.viewEOL ? (posLineEnd - posLineStart) :
+		(model.pdoc->LineEnd(line) - posLineStart);
+	const Range window = LayoutWindow(model, line, vstyle, ll, numCharsWanted, wantedInLine);
+	if ((ll->validity != LineLayout::llInvalid) &&
+		((ll->numCharsInLine != numCharsWanted) || !ll->WindowHolds(window.start, window.end))) {
+		ll->validity = LineLayout::llInvalid;
 	}
 	if (ll->validity == LineLayout::llCheckTextAndStyle) {
 		Sci::Position lineLength = posLineEnd - posLineStart;
@@ -371,8 +428,9 @@ void EditView::LayoutLine(const EditModel &model, Sci::Line line, Surface *surfa
 			bool allSame = true;
 			// Check base line layout
 			int styleByte = 0;
-			int numCharsInLine = 0;
-			while (numCharsInLine < lineLength) {
+			int numCharsInLine = ll->windowStart;
+			const Sci::Position compareEnd = std::min<Sci::Position>(lineLength, ll->windowEnd);
+			while (numCharsInLine < compareEnd) {
 				const Sci::Position charInDoc = numCharsInLine + posLineStart;
 				const char chDoc = model.pdoc->CharAt(charInDoc);
 				styleByte = model.pdoc->StyleIndexAt(charInDoc);
@@ -397,7 +455,8 @@ void EditView::LayoutLine(const EditModel &model, Sci::Line line, Surface *surfa
 				}
 				numCharsInLine++;
 			}
-			allSame = allSame && (ll->styles[numCharsInLine] == styleByte);	// For eolFilled
+			if (compareEnd == lineLength)
+				allSame = allSame && (ll->styles[numCharsInLine] == styleByte);	// For eolFilled
 			if (allSame) {
 				ll->validity = LineLayout::llPositions;
 			} else {
@@ -420,19 +479,25 @@ void EditView::LayoutLine(const EditModel &model, Sci::Line line, Surface *surfa
 			ll->edgeColumn = -1;
 		}
 
-		// Fill base line layout
+		// Fill base line layout: the characters [start, end] of the window, where the last one is
+		// the terminating element when the window reaches the line's end.
 		const int lineLength = static_cast<int>(posLineEnd - posLineStart);
-		model.pdoc->GetCharRange(ll->chars.get(), posLineStart, lineLength);
-		model.pdoc->GetStyleRange(ll->styles.get(), posLineStart, lineLength);
 		const int numCharsBeforeEOL = static_cast<int>(model.pdoc->LineEnd(line) - posLineStart);
 		const int numCharsInLine = (vstyle.viewEOL) ? lineLength : numCharsBeforeEOL;
-		for (Sci::Position styleInLine = 0; styleInLine < numCharsInLine; styleInLine++) {
-			const unsigned char styleByte = ll->styles[styleInLine];
-			ll->styles[styleInLine] = styleByte;
-		}
-		const unsigned char styleByteLast = (lineLength > 0) ? ll->styles[lineLength - 1] : 0;
+		int start = static_cast<int>(window.start);
+		int end = static_cast<int>(window.end);
+		if (start > 0)
+			start = static_cast<int>(model.pdoc->MovePositionOutsideChar(posLineStart + start, -1) - posLineStart);
+		if (end < numCharsInLine)
+			end = static_cast<int>(model.pdoc->MovePositionOutsideChar(posLineStart + end, 1) - posLineStart);
+		ll->SetWindow(start, end);
+		const int lengthCopied = std::min(end + 1, lineLength) - start;
+		model.pdoc->GetCharRange(&ll->chars[start], posLineStart + start, lengthCopied);
+		model.pdoc->GetStyleRange(&ll->styles[start], posLineStart + start, lengthCopied);
+		const unsigned char styleByteLast = (lineLength > 0) ?
+			static_cast<unsigned char>(model.pdoc->StyleIndexAt(posLineStart + lineLength - 1)) : 0;
 		if (vstyle.someStylesForceCase) {
-			for (int charInLine = 0; charInLine<lineLength; charInLine++) {
+			for (int charInLine = start; charInLine<start + lengthCopied; charInLine++) {
 				const char chDoc = ll->chars[charInLine];
 				if (vstyle.styles[ll->styles[charInLine]].caseForce == Style::caseUpper)
 					ll->chars[charInLine] = MakeUpperCase(chDoc);
@@ -449,21 +514,27 @@ void EditView::LayoutLine(const EditModel &model, Sci::Line line, Surface *surfa
 			}
 		}
 		ll->xHighlightGuide = 0;
-		// Extra element at the end of the line to hold end x position and act as
-		ll->chars[numCharsInLine] = 0;   // Also triggers processing in the loops as this is a control character
-		ll->styles[numCharsInLine] = styleByteLast;	// For eolFilled
+		if (end == numCharsInLine) {
+			// Extra element at the end of the line to hold end x position and act as
+			ll->chars[numCharsInLine] = 0;   // Also triggers processing in the loops as this is a control character
+			ll->styles[numCharsInLine] = styleByteLast;	// For eolFilled
+		}
+		// Outside the window: blanks in the last style, each as wide as a fixed-pitch character.
+		ll->chars.fill = ' ';
+		ll->styles.fill = styleByteLast;
+		ll->positions.step = OutsideCharWidth(vstyle);
 
 		// Layout the line, determining the position of each character,
 		// with an extra element at the end for the end of the line.
-		ll->positions[0] = 0;
+		ll->positions[start] = start * ll->positions.step;
 		bool lastSegItalics = false;
 
-		BreakFinder bfLayout(ll, nullptr, Range(0, numCharsInLine), posLineStart, 0, false, model.pdoc, &model.reprs, nullptr);
+		BreakFinder bfLayout(ll, nullptr, Range(start, end), posLineStart, 0, false, model.pdoc, &model.reprs, nullptr);
 		while (bfLayout.More()) {
 
 			const TextSegment ts = bfLayout.Next();
 
-			std::fill(&ll->positions[ts.start + 1], &ll->positions[ts.end() + 1], 0.0f);
+			std::fill(&ll->positions[ts.start + 1], &ll->positions[ts.end()] + 1, 0.0f);
 			if (vstyle.styles[ll->styles[ts.start]].visible) {
 				if (ts.representation) {
 					XYPOSITION representationWidth = vstyle.controlCharWidth;
@@ -499,7 +570,7 @@ void EditView::LayoutLine(const EditModel &model, Sci::Line line, Surface *surfa
 		}
 
 		// Small hack to make lines that end with italics not cut off the edge of the last character
-		if (lastSegItalics) {
+		if (lastSegItalics && (end == numCharsInLine)) {
 			ll->positions[numCharsInLine] += vstyle.lastSegItalicsOffset;
 		}
 		ll->numCharsInLine = numCharsInLine;
@@ -612,8 +683,8 @@ Point EditView::LocationFromPosition(Surface *surface, const EditModel &model, S
 	const Sci::Line lineVisible = model.pcs->DisplayFromDoc(lineDoc);
 	AutoLineLayout ll(llc, RetrieveLineLayout(lineDoc, model));
 	if (surface && ll) {
-		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth);
 		const int posInLine = static_cast<int>(pos.Position() - posLineStart);
+		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth, posInLine);
 		pt = ll->PointFromPosition(posInLine, vs.lineHeight, pe);
 		pt.y += (lineVisible - topLine) * vs.lineHeight;
 		pt.x += vs.textStart - model.xOffset;
@@ -661,7 +732,8 @@ SelectionPosition EditView::SPositionFromLocation(Surface *surface, const EditMo
 	const Sci::Position posLineStart = model.pdoc->LineStart(lineDoc);
 	AutoLineLayout ll(llc, RetrieveLineLayout(lineDoc, model));
 	if (surface && ll) {
-		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth);
+		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth,
+			static_cast<Sci::Position>(std::max(0.0, pt.x) / OutsideCharWidth(vs)));
 		const Sci::Line lineStartSet = model.pcs->DisplayFromDoc(lineDoc);
 		const int subLine = static_cast<int>(visibleLine - lineStartSet);
 		if (subLine < ll->lines) {
@@ -702,7 +774,8 @@ SelectionPosition EditView::SPositionFromLineX(Surface *surface, const EditModel
 	AutoLineLayout ll(llc, RetrieveLineLayout(lineDoc, model));
 	if (surface && ll) {
 		const Sci::Position posLineStart = model.pdoc->LineStart(lineDoc);
-		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth);
+		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth,
+			static_cast<Sci::Position>(std::max(0, x) / OutsideCharWidth(vs)));
 		const Range rangeSubLine = ll->SubLineRange(0, LineLayout::Scope::visibleOnly);
 		const XYPOSITION subLineStart = ll->positions[rangeSubLine.start];
 		const Sci::Position positionInLine = ll->FindPositionFromX(x + subLineStart, rangeSubLine, false);
@@ -722,9 +795,9 @@ Sci::Line EditView::DisplayFromPosition(Surface *surface, const EditModel &model
 	Sci::Line lineDisplay = model.pcs->DisplayFromDoc(lineDoc);
 	AutoLineLayout ll(llc, RetrieveLineLayout(lineDoc, model));
 	if (surface && ll) {
-		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth);
 		const Sci::Position posLineStart = model.pdoc->LineStart(lineDoc);
 		const Sci::Position posInLine = pos - posLineStart;
+		LayoutLine(model, lineDoc, surface, vs, ll, model.wrapWidth, posInLine);
 		lineDisplay--; // To make up for first increment ahead.
 		for (int subLine = 0; subLine < ll->lines; subLine++) {
 			if (posInLine >= ll->LineStart(subLine)) {
@@ -741,8 +814,8 @@ Sci::Position EditView::StartEndDisplayLine(Surface *surface, const EditModel &m
 	Sci::Position posRet = INVALID_POSITION;
 	if (surface && ll) {
 		const Sci::Position posLineStart = model.pdoc->LineStart(line);
-		LayoutLine(model, line, surface, vs, ll, model.wrapWidth);
 		const Sci::Position posInLine = pos - posLineStart;
+		LayoutLine(model, line, surface, vs, ll, model.wrapWidth, posInLine);
 		if (posInLine <= ll->maxLineLength) {
 			for (int subLine = 0; subLine < ll->lines; subLine++) {
 				if ((posInLine >= ll->LineStart(subLine)) &&

@@ -113,8 +113,13 @@ public:
 	void RefreshPixMaps(Surface *surfaceWindow, WindowID wid, const ViewStyle &vsDraw);
 
 	LineLayout *RetrieveLineLayout(Sci::Line lineNumber, const EditModel &model);
+	static XYPOSITION OutsideCharWidth(const ViewStyle &vstyle);
+	Range LayoutWindow(const EditModel &model, Sci::Line line, const ViewStyle &vstyle,
+		const LineLayout *ll, Sci::Position numChars, Sci::Position wantedInLine) const;
+	// Lays out `line`; of a very long line only the part around `wantedInLine` (a character
+	// position in the line; -1: the caret) and the visible columns.
 	void LayoutLine(const EditModel &model, Sci::Line line, Surface *surface, const ViewStyle &vstyle,
-		LineLayout *ll, int width = LineLayout::wrapWidthInfinite);
+		LineLayout *ll, int width = LineLayout::wrapWidthInfinite, Sci::Position wantedInLine = -1);
 
 	Point LocationFromPosition(Surface *surface, const EditModel &model, SelectionPosition pos, Sci::Line topLine,
 				   const ViewStyle &vs, PointEnd pe);

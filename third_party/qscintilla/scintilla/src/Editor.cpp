@@ -5028,10 +5028,21 @@ Sci::Position Editor::PositionAfterArea(PRectangle rcArea) const {
 	// This often means that the line after a modification is restyled which helps
 	// detect multiline comment additions and heals single line comments
 	const Sci::Line lineAfter = TopLineOfMain() + static_cast<Sci::Line>(rcArea.bottom - 1) / vs.lineHeight + 1;
-	if (lineAfter < pcs->LinesDisplayed())
-		return pdoc->LineStart(pcs->DocFromDisplay(lineAfter) + 1);
-	else
-		return pdoc->Length();
+	const Sci::Position after = (lineAfter < pcs->LinesDisplayed()) ?
+		pdoc->LineStart(pcs->DocFromDisplay(lineAfter) + 1) : pdoc->Length();
+	if (Wrapping())
+		return after;
+	// A very long line is styled only as far as its columns can be shown: the text after it waits
+	// until the view comes there.
+	const XYPOSITION charWidth = EditView::OutsideCharWidth(vs);
+	const Sci::Position columnsShown = static_cast<Sci::Position>((xOffset + rcArea.right) / charWidth) + 2 * 4096;
+	const Sci::Line lineLast = pdoc->SciLineFromPosition(after);
+	for (Sci::Line line = pcs->DocFromDisplay(TopLineOfMain()); line <= lineLast; line++) {
+		const Sci::Position start = pdoc->LineStart(line);
+		if ((pdoc->LineStart(line + 1) - start > Sci::longLineLength) && (start + columnsShown < after))
+			return start + columnsShown;
+	}
+	return after;
 }
 
 // Style to a position within the view. If this causes a change at end of last line then
@@ -5064,8 +5075,15 @@ Sci::Position Editor::PositionAfterMaxStyling(Sci::Position posMax, bool scrolli
 
 	const Sci::Line linesToStyle = Sci::clamp(static_cast<int>(secondsAllowed / pdoc->durationStyleOneLine.Duration()),
 		10, 0x10000);
+	const Sci::Line lineEndStyled = pdoc->SciLineFromPosition(pdoc->GetEndStyled());
+	if (pdoc->LineStart(lineEndStyled + 1) - pdoc->LineStart(lineEndStyled) > Sci::longLineLength) {
+		// A very long line is styled a slice of about 5 ms at a time (the lexer takes about 20 ns
+		// a byte), whether for a paint or in idle time.
+		const Sci::Position bytesToStyle = 0x40000;
+		return std::min(pdoc->GetEndStyled() + bytesToStyle, posMax);
+	}
 	const Sci::Line stylingMaxLine = std::min(
-		pdoc->SciLineFromPosition(pdoc->GetEndStyled()) + linesToStyle,
+		lineEndStyled + linesToStyle,
 		pdoc->LinesTotal());
 	return std::min(pdoc->LineStart(stylingMaxLine), posMax);
 }

@@ -21,6 +21,9 @@ typedef ptrdiff_t Line;
 
 const Position invalidPosition = -1;
 
+// A line longer than this is laid out and styled only in part, around what is shown and edited.
+constexpr Position longLineLength = 16384;
+
 template <typename T>
 inline constexpr T clamp(T val, T minVal, T maxVal) {
 	return (val > maxVal) ? maxVal : ((val < minVal) ? minVal : val);

@@ -58,6 +58,9 @@ LineLayout::LineLayout(int maxLineLength_) :
 	highlightColumn(false),
 	containsCaret(false),
 	edgeColumn(0),
+	allowWindow(false),
+	windowStart(0),
+	windowEnd(-1),
 	bracePreviousStyles{},
 	hotspot(0,0),
 	widthLine(wrapWidthInfinite),
@@ -71,22 +74,27 @@ LineLayout::~LineLayout() {
 }
 
 void LineLayout::Resize(int maxLineLength_) {
+	// The arrays are allocated by SetWindow, for the part of the line that is laid out.
 	if (maxLineLength_ > maxLineLength) {
-		Free();
-		chars.reset(new char[maxLineLength_ + 1]);
-		styles.reset(new unsigned char[maxLineLength_ + 1]);
-		// Extra position allocated as sometimes the Windows
-		// GetTextExtentExPoint API writes an extra element.
-		positions.reset(new XYPOSITION[maxLineLength_ + 1 + 1]);
 		maxLineLength = maxLineLength_;
 	}
 }
 
+void LineLayout::SetWindow(int start, int end) {
+	chars.Allocate(start, end - start + 1);
+	styles.Allocate(start, end - start + 1);
+	positions.Allocate(start, end - start + 1);
+	windowStart = start;
+	windowEnd = end;
+}
+
 void LineLayout::Free() {
-	chars.reset();
-	styles.reset();
-	positions.reset();
+	chars.Free();
+	styles.Free();
+	positions.Free();
 	lineStarts.reset();
+	windowStart = 0;
+	windowEnd = -1;
 }
 
 void LineLayout::Invalidate(validLevel validity_) {
@@ -344,6 +352,7 @@ LineLayout *LineLayoutCache::Retrieve(Sci::Line lineNumber, Sci::Line lineCaret,
 			}
 			cache[pos]->lineNumber = lineNumber;
 			cache[pos]->inCache = true;
+			cache[pos]->allowWindow = true;
 			ret = cache[pos].get();
 			useCount++;
 		}
@@ -352,6 +361,7 @@ LineLayout *LineLayoutCache::Retrieve(Sci::Line lineNumber, Sci::Line lineCaret,
 	if (!ret) {
 		ret = new LineLayout(maxChars);
 		ret->lineNumber = lineNumber;
+		ret->allowWindow = true;
 	}
 
 	return ret;
@@ -447,9 +457,12 @@ void BreakFinder::Insert(Sci::Position val) {
 BreakFinder::BreakFinder(const LineLayout *ll_, const Selection *psel, Range lineRange_, Sci::Position posLineStart_,
 	int xStart, bool breakForSelection, const Document *pdoc_, const SpecialRepresentations *preprs_, const ViewStyle *pvsDraw) :
 	ll(ll_),
-	lineRange(lineRange_),
+	// Only the laid out part of a line has positions to break at.
+	lineRange(std::max(lineRange_.start, static_cast<Sci::Position>(ll_->windowStart)),
+		std::max(std::max(lineRange_.start, static_cast<Sci::Position>(ll_->windowStart)),
+			std::min(lineRange_.end, static_cast<Sci::Position>(ll_->windowEnd)))),
 	posLineStart(posLineStart_),
-	nextBreak(static_cast<int>(lineRange_.start)),
+	nextBreak(static_cast<int>(lineRange.start)),
 	saeCurrentPos(0),
 	saeNext(0),
 	subBreak(-1),
@@ -505,7 +518,7 @@ TextSegment BreakFinder::Next() {
 		while (nextBreak < lineRange.end) {
 			int charWidth = 1;
 			if (encodingFamily == efUnicode)
-				charWidth = UTF8DrawBytes(reinterpret_cast<unsigned char *>(&ll->chars[nextBreak]),
+				charWidth = UTF8DrawBytes(reinterpret_cast<const unsigned char *>(&ll->chars[nextBreak]),
 					static_cast<int>(lineRange.end - nextBreak));
 			else if (encodingFamily == efDBCS)
 				charWidth = pdoc->DBCSDrawBytes(

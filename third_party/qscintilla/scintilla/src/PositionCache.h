@@ -45,6 +45,63 @@ enum PointEnd {
 };
 
 /**
+ * One of a line layout's per-character arrays, held for a window of the line only: a very long line
+ * is laid out just where the caret and the visible columns need it, so that its cost and memory do
+ * not grow with the line. An index outside the window reads a stand-in: `fill` plus `step` for each
+ * character beyond the window's nearer end (positions continue at `step` per character, characters
+ * and styles read as `fill`). A window that spans the whole line behaves as a plain array.
+ */
+template <typename T>
+class LayoutArray {
+	std::unique_ptr<T[]> data;
+	int start = 0;
+	int size = 0;
+	int capacity = 0;
+	mutable T spare[16] {};
+	mutable unsigned int spareNext = 0;
+	T &Outside(Sci::Position i) const noexcept {
+		T &slot = spare[spareNext++ % 16];
+		if ((size == 0) || (step == T{}))
+			slot = fill;
+		else if (i < start)
+			slot = data[0] - static_cast<T>(start - i) * step;
+		else
+			slot = data[size - 1] + static_cast<T>(i - (start + size - 1)) * step;
+		return slot;
+	}
+public:
+	T fill {};
+	T step {};
+	// Holds the indices [start_, start_ + count); the contents are undefined until written. One
+	// element more is allocated, as sometimes the Windows GetTextExtentExPoint API writes an extra
+	// element.
+	void Allocate(int start_, int count) {
+		if (count + 1 > capacity) {
+			data.reset(new T[count + 1]);
+			capacity = count + 1;
+		}
+		start = start_;
+		size = count;
+	}
+	void Free() noexcept {
+		data.reset();
+		start = size = capacity = 0;
+	}
+	bool Holds(Sci::Position i) const noexcept {
+		return (i >= start) && (i < start + size);
+	}
+	int Start() const noexcept { return start; }
+	int End() const noexcept { return start + size; }
+	explicit operator bool() const noexcept { return static_cast<bool>(data); }
+	T &operator[](Sci::Position i) noexcept {
+		return Holds(i) ? data[i - start] : Outside(i);
+	}
+	const T &operator[](Sci::Position i) const noexcept {
+		return Holds(i) ? data[i - start] : Outside(i);
+	}
+};
+
+/**
  */
 class LineLayout {
 private:
@@ -65,9 +122,15 @@ public:
 	bool highlightColumn;
 	bool containsCaret;
 	int edgeColumn;
-	std::unique_ptr<char[]> chars;
-	std::unique_ptr<unsigned char[]> styles;
-	std::unique_ptr<XYPOSITION[]> positions;
+	LayoutArray<char> chars;
+	LayoutArray<unsigned char> styles;
+	LayoutArray<XYPOSITION> positions;
+	// Whether a very long line may be laid out in part (layouts of the view); printing lays out whole lines.
+	bool allowWindow;
+	// The characters [windowStart, windowEnd] are laid out; the whole line when windowStart is 0 and
+	// windowEnd is numCharsInLine.
+	int windowStart;
+	int windowEnd;
 	char bracePreviousStyles[2];
 
 	// Hotspot support
@@ -87,6 +150,11 @@ public:
 	virtual ~LineLayout();
 	void Resize(int maxLineLength_);
 	void Free();
+	// Holds the characters [start, end] of the line, all three arrays.
+	void SetWindow(int start, int end);
+	bool WindowHolds(Sci::Position start, Sci::Position end) const noexcept {
+		return (start >= windowStart) && (end <= windowEnd);
+	}
 	void Invalidate(validLevel validity_);
 	int LineStart(int line) const;
 	enum class Scope { visibleOnly, includeEnd };
