@@ -46,15 +46,13 @@ void releaseAcceleratorKeys(QsciScintilla& editor)
     }
 }
 
-// How the editor lays out and colours text, chosen for minified pages whose markup is one line of
-// megabytes: the layouts of the shown lines are kept (the caret's blink repaints without laying a line
-// out again), and colouring beyond what is shown goes on in the background in short slices, so that a
-// jump to the end of a long line finds it coloured. The editing component itself lays out and colours
-// a very long line only around what is shown and edited (see third_party/qscintilla).
-void tuneLayoutAndColouring(QsciScintilla& editor)
+// How the editor lays out text, chosen for minified pages whose markup is one line of megabytes: the
+// layouts of the shown lines are kept, so the caret's blink repaints without laying a line out again.
+// The editing component itself lays out and colours a very long line only around what is shown and
+// edited, and colours the rest of it in the background (see third_party/qscintilla/README.md).
+void tuneLayout(QsciScintilla& editor)
 {
     editor.SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
-    editor.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING, QsciScintillaBase::SC_IDLESTYLING_ALL);
 }
 
 } // namespace
@@ -79,7 +77,7 @@ void TScrivletEdit::SetupWindow()
     setFont(font);
     setMarginWidth(1, 0);
     setUtf8(true);
-    tuneLayoutAndColouring(*this);
+    tuneLayout(*this);
     releaseAcceleratorKeys(*this);
 }
 

@@ -82,6 +82,7 @@ private slots:
     void charactersStandWhereAWholeLayoutPutsThem();
     void typingLaysOutOnlyAroundTheCaret();
     void inputMethodsSeeTheTextAroundTheCaret();
+    void linesShownAfterALongLineAreColoured();
     void shownPartIsColouredAsAWholeLine_data();
     void shownPartIsColouredAsAWholeLine();
 };
@@ -152,6 +153,16 @@ void TestLongLine::inputMethodsSeeTheTextAroundTheCaret()
     shown.editor.SendScintilla(Sci::SCI_GETTEXTRANGE, caret, caret + 20, after.data());
     QCOMPARE(around.mid(at, 20), QString::fromLatin1(after));
     QVERIFY(at > 0);
+}
+
+void TestLongLine::linesShownAfterALongLineAreColoured()
+{
+    // A page with its markup in one long line and a closing line after it, all on screen.
+    const QByteArray tail("\r\n<p>end</p>\r\n");
+    Shown shown(repeated((2 << 20) / unit.size()) + tail);
+    const long closing = shown.editor.SendScintilla(Sci::SCI_GETLENGTH) - tail.size() + 2;
+    QCOMPARE(shown.editor.SendScintilla(Sci::SCI_GETCHARAT, closing), long('<'));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.editor.SendScintilla(Sci::SCI_GETSTYLEAT, closing) != 0, 20000);
 }
 
 void TestLongLine::shownPartIsColouredAsAWholeLine_data()

@@ -5064,6 +5064,13 @@ void Editor::StyleToPositionInView(Sci::Position pos) {
 }
 
 Sci::Position Editor::PositionAfterMaxStyling(Sci::Position posMax, bool scrolling) const {
+	const Sci::Line lineEndStyled = pdoc->SciLineFromPosition(pdoc->GetEndStyled());
+	if (pdoc->LineStart(lineEndStyled + 1) - pdoc->LineStart(lineEndStyled) > Sci::longLineLength) {
+		// In every idle styling state, a very long line is styled a slice of about 5 ms at a
+		// time (the lexer takes about 20 ns a byte), for a paint or in idle time.
+		const Sci::Position bytesToStyle = 0x40000;
+		return std::min(pdoc->GetEndStyled() + bytesToStyle, posMax);
+	}
 	if ((idleStyling == SC_IDLESTYLING_NONE) || (idleStyling == SC_IDLESTYLING_AFTERVISIBLE)) {
 		// Both states do not limit styling
 		return posMax;
@@ -5075,13 +5082,6 @@ Sci::Position Editor::PositionAfterMaxStyling(Sci::Position posMax, bool scrolli
 
 	const Sci::Line linesToStyle = Sci::clamp(static_cast<int>(secondsAllowed / pdoc->durationStyleOneLine.Duration()),
 		10, 0x10000);
-	const Sci::Line lineEndStyled = pdoc->SciLineFromPosition(pdoc->GetEndStyled());
-	if (pdoc->LineStart(lineEndStyled + 1) - pdoc->LineStart(lineEndStyled) > Sci::longLineLength) {
-		// A very long line is styled a slice of about 5 ms at a time (the lexer takes about 20 ns
-		// a byte), whether for a paint or in idle time.
-		const Sci::Position bytesToStyle = 0x40000;
-		return std::min(pdoc->GetEndStyled() + bytesToStyle, posMax);
-	}
 	const Sci::Line stylingMaxLine = std::min(
 		lineEndStyled + linesToStyle,
 		pdoc->LinesTotal());
@@ -5103,6 +5103,21 @@ void Editor::StartIdleStyling(bool truncatedLastStyling) {
 	}
 }
 
+// Where idle styling goes for an area: when PositionAfterArea stopped inside a very long line
+// (only its shown columns are styled for a paint), on to the start of the line after the area, as
+// without the stop, so that a jump along the line finds it styled.
+Sci::Position Editor::IdleStylingGoal(PRectangle rcArea) const {
+	const Sci::Position posAfterArea = PositionAfterArea(rcArea);
+	const Sci::Line line = pdoc->SciLineFromPosition(posAfterArea);
+	const Sci::Position lineStart = pdoc->LineStart(line);
+	if ((posAfterArea > lineStart) && (pdoc->LineStart(line + 1) - lineStart > Sci::longLineLength)) {
+		const Sci::Line lineAfter = TopLineOfMain() + static_cast<Sci::Line>(rcArea.bottom - 1) / vs.lineHeight + 1;
+		return (lineAfter < pcs->LinesDisplayed()) ?
+			pdoc->LineStart(pcs->DocFromDisplay(lineAfter) + 1) : pdoc->Length();
+	}
+	return posAfterArea;
+}
+
 // Style for an area but bound the amount of styling to remain responsive
 void Editor::StyleAreaBounded(PRectangle rcArea, bool scrolling) {
 	const Sci::Position posAfterArea = PositionAfterArea(rcArea);
@@ -5115,13 +5130,13 @@ void Editor::StyleAreaBounded(PRectangle rcArea, bool scrolling) {
 		// Can style all wanted now.
 		StyleToPositionInView(posAfterArea);
 	}
-	StartIdleStyling(posAfterMax < posAfterArea);
+	StartIdleStyling((posAfterMax < posAfterArea) || (pdoc->GetEndStyled() < IdleStylingGoal(rcArea)));
 }
 
 void Editor::IdleStyling() {
 	const Sci::Position posAfterArea = PositionAfterArea(GetClientRectangle());
 	const Sci::Position endGoal = (idleStyling >= SC_IDLESTYLING_AFTERVISIBLE) ?
-		pdoc->Length() : posAfterArea;
+		pdoc->Length() : IdleStylingGoal(GetClientRectangle());
 	const Sci::Position posAfterMax = PositionAfterMaxStyling(endGoal, false);
 	pdoc->StyleToAdjustingLineDuration(posAfterMax);
 	if (pdoc->GetEndStyled() >= endGoal) {

@@ -520,6 +520,7 @@ protected:	// ScintillaBase subclass needs access to much of Editor
 	Sci::Position PositionAfterArea(PRectangle rcArea) const;
 	void StyleToPositionInView(Sci::Position pos);
 	Sci::Position PositionAfterMaxStyling(Sci::Position posMax, bool scrolling) const;
+	Sci::Position IdleStylingGoal(PRectangle rcArea) const;
 	void StartIdleStyling(bool truncatedLastStyling);
 	void StyleAreaBounded(PRectangle rcArea, bool scrolling);
 	void IdleStyling();
