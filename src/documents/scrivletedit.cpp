@@ -90,8 +90,8 @@ void TScrivletEdit::documentLoaded()
 {
     const long length = SendScintilla(SCI_GETLENGTH);
     const long lines = std::max(1L, SendScintilla(SCI_GETLINECOUNT));
-    // Very long lines stay coloured: laying out a long line of one style costs the editor far more
-    // than the lexer's many short runs do (seconds per keystroke in a minified page).
+    // Documents of very long lines (minified pages) stay coloured: the editing component colours a
+    // long line where it is shown and the rest in slices while idle, so no keystroke waits for it.
     if (length <= ColouringLimit || length / lines > LongLineLimit)
         return;
     // Without the lexer the default style carries the font for the whole text.
