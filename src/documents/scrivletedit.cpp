@@ -51,6 +51,15 @@ void releaseAcceleratorKeys(QsciScintilla& editor)
 Rgb toRgb(const QColor& c) { return {c.red(), c.green(), c.blue()}; }
 QColor toQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
+// How the editor lays out text, chosen for minified pages whose markup is one line of megabytes: the
+// layouts of the shown lines are kept, so the caret's blink repaints without laying a line out again.
+// The editing component itself lays out and colours a very long line only around what is shown and
+// edited, and colours the rest of it in the background (see third_party/qscintilla/README.md).
+void tuneLayout(QsciScintilla& editor)
+{
+    editor.SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
+}
+
 } // namespace
 
 TScrivletEdit::TScrivletEdit(QWidget* parent) : FileEditor(parent)
@@ -73,6 +82,7 @@ void TScrivletEdit::SetupWindow()
     setFont(font);
     setMarginWidth(1, 0);
     setUtf8(true);
+    tuneLayout(*this);
     releaseAcceleratorKeys(*this);
     applyPaletteColours();
 }
@@ -123,8 +133,8 @@ void TScrivletEdit::documentLoaded()
 {
     const long length = SendScintilla(SCI_GETLENGTH);
     const long lines = std::max(1L, SendScintilla(SCI_GETLINECOUNT));
-    // Very long lines stay coloured: laying out a long line of one style costs the editor far more
-    // than the lexer's many short runs do (seconds per keystroke in a minified page).
+    // Documents of very long lines (minified pages) stay coloured: the editing component colours a
+    // long line where it is shown and the rest in slices while idle, so no keystroke waits for it.
     if (length <= ColouringLimit || length / lines > LongLineLimit)
         return;
     // Without the lexer the default style carries the font and the colours for the whole text.
