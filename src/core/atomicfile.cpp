@@ -223,7 +223,7 @@ bool writeInPlace(const std::string& target, std::span<const std::string_view> p
     return fd.close();
 }
 
-// Waits for the lock until `deadline`, looking again every few milliseconds.
+// Waits for the lock until `deadline`, looking again at least every millisecond.
 bool lockWithin(int fd, int operation, std::chrono::steady_clock::time_point deadline)
 {
     for (auto pause = std::chrono::microseconds(200);;) {
@@ -234,7 +234,7 @@ bool lockWithin(int fd, int operation, std::chrono::steady_clock::time_point dea
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
 }
 
