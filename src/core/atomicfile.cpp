@@ -340,8 +340,14 @@ FileLock::FileLock(const std::string& path, Kind kind) : path_(path)
         fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0 && errno == ENOENT && kind == Kind::Exclusive) {
             fd_ = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno == EEXIST)
+            if (fd_ < 0 && errno == EEXIST) {
+                struct stat link {};
+                if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                    state_ = ReadResult::Missing; // a link to nothing: there is no file to lock
+                    return;
+                }
                 continue; // made by another program just now: lock that one
+            }
             if (fd_ < 0) {
                 state_ = ReadResult::Missing; // none, and none can be made here: the write will fail
                 return;

@@ -414,4 +414,16 @@ TEST(SettingsLock, ProgramsWritingAtOnceLoseNoKeys)
     }
 }
 
+TEST(SettingsLock, ALinkToNothingFailsAtOnce)
+{
+    TempDir dir;
+    const std::string link = dir.file("scrivlet.ini");
+    ASSERT_EQ(::symlink("gone/scrivlet.ini", link.c_str()), 0);
+    EXPECT_FALSE(ini::writeInt(link, "Options", "LCaseTag", 1)) << "locking a link to nothing hung or wrote";
+    TProfile options("Options", link);
+    EXPECT_TRUE(options.WriteInt("LCaseTag", 1));
+    EXPECT_FALSE(options.Flush());
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"scrivlet.ini"});
+}
+
 } // namespace
