@@ -1,12 +1,18 @@
 #include "core/atomicfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace scrivlet::fileio {
 
@@ -89,6 +95,151 @@ void syncFolder(const std::string& folder)
         ::fsync(fd.get());
 }
 
+// The names of the extended attributes of a file (by path) or of an open file (by descriptor).
+// ENOTSUP (no extended attributes on this filesystem) gives an empty list.
+template <typename List>
+bool attributeNames(List list, std::vector<std::string>& names)
+{
+    names.clear();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        std::string buffer(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = list(buffer.data(), buffer.size());
+        if (got < 0 && errno == ERANGE)
+            continue; // grew meanwhile
+        if (got < 0)
+            return false;
+        buffer.resize(static_cast<std::size_t>(got));
+        for (std::size_t at = 0; at < buffer.size();) {
+            const std::size_t end = buffer.find('\0', at);
+            names.push_back(buffer.substr(at, end - at));
+            at = end == std::string::npos ? buffer.size() : end + 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool attributeValue(const std::string& file, const std::string& name, std::string& value)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = ::getxattr(file.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::getxattr(file.c_str(), name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+// Gives the new file `fd` what the old file `original` (whose status is `old`) was: owner and group,
+// extended attributes (the ACL is one, "system.posix_acl_access"; attributes the new file got by
+// itself, an inherited default ACL say, are taken off again) and permissions. False when any of it is
+// not permitted or not supported, or the result does not match.
+bool keepWhatTheFileWas(int fd, const std::string& original, const struct stat& old)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    // First: a change of owner clears set-id bits and capabilities, which are given back below.
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+
+    std::vector<std::string> oldNames;
+    std::vector<std::string> newNames;
+    if (!attributeNames([&](char* b, std::size_t n) { return ::listxattr(original.c_str(), b, n); }, oldNames)
+        || !attributeNames([&](char* b, std::size_t n) { return ::flistxattr(fd, b, n); }, newNames))
+        return false;
+    for (const std::string& name : newNames) {
+        if (std::find(oldNames.begin(), oldNames.end(), name) == oldNames.end()
+            && ::fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    }
+    std::string value;
+    for (const std::string& name : oldNames) {
+        if (!attributeValue(original, name, value)
+            || ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+
+    // Last: setting an ACL rewrites the group bits, and the set-id bits go with the change of owner.
+    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0)
+        return false;
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Writes the pieces over the file itself, keeping its inode and with it its names, owner, ACL and
+// attributes. See the header for what a failure leaves.
+bool writeInPlace(const std::string& target, std::span<const std::string_view> pieces)
+{
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const off_t oldSize = st.st_size;
+    off_t newSize = 0;
+    for (const std::string_view piece : pieces)
+        newSize += static_cast<off_t>(piece.size());
+
+    // Reserve room for the whole text before the first byte is overwritten (this also fills holes
+    // of a sparse file); an extension it made is taken back on failure.
+    const auto giveUp = [&] {
+        struct stat now {};
+        if (::fstat(fd.get(), &now) == 0 && now.st_size != oldSize)
+            (void)::ftruncate(fd.get(), oldSize);
+        return false;
+    };
+    if (newSize > 0) {
+        int reserved;
+        do
+            reserved = ::posix_fallocate(fd.get(), 0, newSize);
+        while (reserved == EINTR);
+        if (reserved != 0)
+            return giveUp();
+    }
+
+    off_t at = 0;
+    for (std::string_view piece : pieces) {
+        while (!piece.empty()) {
+            const ssize_t n = ::pwrite(fd.get(), piece.data(), piece.size(), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return giveUp();
+            piece.remove_prefix(static_cast<std::size_t>(n));
+            at += n;
+        }
+    }
+    if (::ftruncate(fd.get(), newSize) != 0 || ::fsync(fd.get()) != 0)
+        return false;
+    return fd.close();
+}
+
+// Waits for the lock until `deadline`, looking again at least every millisecond.
+bool lockWithin(int fd, int operation, std::chrono::steady_clock::time_point deadline)
+{
+    for (auto pause = std::chrono::microseconds(200);;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
+    }
+}
+
+constexpr auto LockPatience = std::chrono::seconds(5);
+
 std::atomic<unsigned> tempCounter{0};
 
 } // namespace
@@ -118,12 +269,12 @@ ReadResult readWholeFile(const std::string& path, std::string& out)
     }
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view content)
+bool writeFileSafely(const std::string& path, std::string_view content)
 {
-    return replaceFileAtomically(path, std::span<const std::string_view>(&content, 1));
+    return writeFileSafely(path, std::span<const std::string_view>(&content, 1));
 }
 
-bool replaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces)
+bool writeFileSafely(const std::string& path, std::span<const std::string_view> pieces)
 {
     std::string target;
     if (!resolveTarget(path, target))
@@ -136,6 +287,10 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::string_
     if (!hadOld && errno != ENOENT)
         return false;
 
+    // A rename would cut the file's other names off: they would keep the old text.
+    if (hadOld && old.st_nlink > 1)
+        return writeInPlace(target, pieces);
+
     const std::string folder = parentFolder(target);
     const std::string stem = folder + "/." + baseName(target) + ".tmp" + std::to_string(::getpid()) + ".";
     std::string temp;
@@ -145,31 +300,123 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::string_
         // 0666 lets the umask decide the permissions of a brand-new file.
         rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (rawFd < 0 && errno != EEXIST)
-            return false;
+            break;
     }
-    if (rawFd < 0)
-        return false;
+    if (rawFd < 0) {
+        // No temporary file in this folder (one the user cannot write, say): an existing file can
+        // still take the text itself.
+        return hadOld && writeInPlace(target, pieces);
+    }
     FileDescriptor fd(rawFd);
-
-    if (hadOld) {
-        ::fchmod(fd.get(), old.st_mode & 07777);
-        struct stat now {};
-        if (::fstat(fd.get(), &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-            if (::fchown(fd.get(), old.st_uid, old.st_gid) == 0)
-                ::fchmod(fd.get(), old.st_mode & 07777); // chown may clear set-id bits
-        }
-    }
 
     bool written = true;
     for (const std::string_view piece : pieces)
         written = written && writeAll(fd.get(), piece);
-    written = written && ::fsync(fd.get()) == 0;
+    if (!written) {
+        fd.close();
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // After the text: writing to a file may clear some of what is copied (set-id bits, capabilities).
+    if (hadOld && !keepWhatTheFileWas(fd.get(), target, old)) {
+        fd.close();
+        ::unlink(temp.c_str());
+        return writeInPlace(target, pieces);
+    }
+    written = ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
     syncFolder(folder);
     return true;
+}
+
+FileLock::FileLock(const std::string& path, Kind kind) : path_(path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + LockPatience;
+    for (;;) {
+        created_ = false;
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 && errno == ENOENT && kind == Kind::Exclusive) {
+            fd_ = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno == EEXIST) {
+                struct stat link {};
+                if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                    state_ = ReadResult::Missing; // a link to nothing: there is no file to lock
+                    return;
+                }
+                continue; // made by another program just now: lock that one
+            }
+            if (fd_ < 0) {
+                state_ = ReadResult::Missing; // none, and none can be made here: the write will fail
+                return;
+            }
+            created_ = true;
+        }
+        if (fd_ < 0) {
+            state_ = (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
+            return;
+        }
+        struct stat locked {};
+        if (::fstat(fd_, &locked) != 0 || !S_ISREG(locked.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            state_ = ReadResult::Failed;
+            return;
+        }
+        state_ = ReadResult::Ok;
+        held_ = lockWithin(fd_, kind == Kind::Exclusive ? LOCK_EX : LOCK_SH, deadline);
+        if (!held_)
+            return; // go ahead unlocked rather than hang
+        struct stat named {};
+        if (::stat(path_.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
+            return;
+        // Replaced (or removed) while we waited: the name now leads to another file.
+        ::close(fd_);
+        fd_ = -1;
+        held_ = false;
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (fd_ < 0)
+        return;
+    if (created_ && held_) {
+        // The file made only to be locked, still empty and still under its name: nothing was saved.
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd_, &locked) == 0 && locked.st_size == 0 && ::stat(path_.c_str(), &named) == 0
+            && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
+            ::unlink(path_.c_str());
+    }
+    ::close(fd_); // lets go of the lock
+}
+
+ReadResult FileLock::read(std::string& out) const
+{
+    out.clear();
+    if (fd_ < 0)
+        return state_;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        return ReadResult::Failed;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd_, chunk, sizeof chunk, at);
+        if (n == 0)
+            return ReadResult::Ok;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.clear();
+            return ReadResult::Failed;
+        }
+        out.append(chunk, static_cast<std::size_t>(n));
+        at += n;
+    }
 }
 
 } // namespace scrivlet::fileio

@@ -194,8 +194,14 @@ IniDocument::IniDocument(std::string bytes) : text_(std::move(bytes))
 
 fileio::ReadResult IniDocument::read(const std::string& file, IniDocument& out)
 {
+    const fileio::FileLock lock(file, fileio::FileLock::Kind::Shared);
+    return read(lock, out);
+}
+
+fileio::ReadResult IniDocument::read(const fileio::FileLock& lock, IniDocument& out)
+{
     std::string bytes;
-    const fileio::ReadResult result = fileio::readWholeFile(file, bytes);
+    const fileio::ReadResult result = lock.read(bytes);
     out = IniDocument(std::move(bytes));
     return result;
 }
@@ -322,13 +328,14 @@ bool writeStrings(const std::string& file, std::string_view section,
         if (!isStorableKey(key) || !isStorableValue(value))
             return false;
     }
+    const fileio::FileLock lock(file, fileio::FileLock::Kind::Exclusive);
     IniDocument document;
     // A file that is there but cannot be read must not be replaced by one holding only these keys.
-    if (IniDocument::read(file, document) == fileio::ReadResult::Failed)
+    if (IniDocument::read(lock, document) == fileio::ReadResult::Failed)
         return false;
     for (const auto& [key, value] : keyValues)
         document.set(section, key, value);
-    return fileio::replaceFileAtomically(file, document.bytes());
+    return fileio::writeFileSafely(file, document.bytes());
 }
 
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
@@ -387,8 +394,14 @@ bool TProfile::WriteInt(std::string_view key, int value)
 
 bool TProfile::WriteString(std::string_view key, std::string_view value)
 {
-    IniDocument& doc = document();
-    if (!readable_ || !doc.set(section_, key, value)) {
+    if (!lock_) {
+        // What was read before may be stale by now: the writes apply to the file as it is under
+        // the lock.
+        lock_.emplace(file_, fileio::FileLock::Kind::Exclusive);
+        document_.emplace();
+        readable_ = IniDocument::read(*lock_, *document_) != fileio::ReadResult::Failed;
+    }
+    if (!readable_ || !document_->set(section_, key, value)) {
         refused_ = true;
         return false;
     }
@@ -402,8 +415,9 @@ bool TProfile::Flush()
     refused_ = false;
     if (pending_) {
         pending_ = false;
-        ok = fileio::replaceFileAtomically(file_, document_->bytes()) && ok;
+        ok = fileio::writeFileSafely(file_, document_->bytes()) && ok;
     }
+    lock_.reset();
     return ok;
 }
 

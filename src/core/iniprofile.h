@@ -20,8 +20,11 @@ public:
     IniDocument() = default;
     explicit IniDocument(std::string bytes);
 
-    // Reads the file; a missing file gives an empty document and Missing.
+    // Reads the file under a shared lock (see fileio::FileLock), so that a write in progress is never
+    // seen half done; a missing file gives an empty document and Missing.
     static fileio::ReadResult read(const std::string& file, IniDocument& out);
+    // Reads the file the lock holds.
+    static fileio::ReadResult read(const fileio::FileLock& lock, IniDocument& out);
 
     // The key's value (quotes taken off, cut at a NUL), or nothing when the section or key is missing;
     // it points into the document and stays valid until the next set.
@@ -58,8 +61,10 @@ private:
 // Private-profile (INI) access to one file, with the classic semantics:
 // section and key names match regardless of ASCII case; the first of duplicate keys counts;
 // every line a write does not touch stays byte for byte, and the file keeps its own line ends.
-// A write rewrites the file through a temporary file in the same folder that is flushed and
-// renamed over the old one, so a failed write leaves the old file intact.
+// A write goes through fileio::writeFileSafely, which keeps the file's owner, permissions, ACL,
+// attributes and hard links, and leaves the old file intact when it fails.
+// Every action that changes the file holds an exclusive lock on it (fileio::FileLock) from its read
+// to its write, so that two programs writing the same file at once never lose each other's keys.
 // Lines starting with ";" are comments. Blanks around names and values are not part of them; a value
 // wrapped in double quotes reads without them, and a write quotes a value only where it would not
 // read back exactly otherwise (blanks at either end, or quotes at both). A value ends at a NUL byte.
@@ -78,7 +83,7 @@ bool writeString(const std::string& file, std::string_view section, std::string_
                  std::string_view value);
 bool writeInt(const std::string& file, std::string_view section, std::string_view key, int value);
 
-// Applies the writes in order as one replacement of the file: afterwards either all of them are in
+// Applies the writes in order as one write of the file: afterwards either all of them are in
 // the file or none is. Returns false when any of them cannot be stored or the file cannot be written.
 bool writeStrings(const std::string& file, std::string_view section,
                   const std::vector<std::pair<std::string, std::string>>& keyValues);
@@ -93,8 +98,12 @@ inline constexpr std::size_t WholeValue = static_cast<std::size_t>(-1);
 } // namespace ini
 
 // One section of one INI file, addressed by the file's name as given. The file is read once, when
-// the first read or write needs it; writes change that copy and reach the disk together, as one
-// replacement of the file, at Flush or when the profile goes away.
+// the first read needs it; writes change that copy and reach the disk together, as one write of the
+// file, at Flush or when the profile goes away.
+// The first write after a read (or after a Flush) locks the file exclusively and reads it afresh
+// under the lock, which is held until the writes are flushed: so the keys another program wrote
+// meanwhile are kept. Hold a profile with unflushed writes only for the span of one action: while
+// it holds the lock, other readers and writers of the file (in this program as well) wait.
 class TProfile {
 public:
     // A relative name of an existing file is resolved to its absolute name here, once.
@@ -122,6 +131,7 @@ private:
     std::string file_;
     mutable std::optional<IniDocument> document_;
     mutable bool readable_ = true;
+    std::optional<fileio::FileLock> lock_; // held from the first write to the flush
     bool pending_ = false;
     bool refused_ = false;
 };

@@ -74,9 +74,11 @@ void TRecentFiles::SaveMenuChoice(const std::string& path)
     // A path that cannot be stored would leave the list moved down with nothing on top.
     if (path.empty() || !ini::isStorableValue(path))
         return;
+    // Locked from the read to the write, so that a key another program writes meanwhile is kept.
+    const fileio::FileLock lock(iniFile_, fileio::FileLock::Kind::Exclusive);
     IniDocument document;
     // A file that is there but cannot be read must not be replaced by one holding only the list.
-    if (IniDocument::read(iniFile_, document) == fileio::ReadResult::Failed)
+    if (IniDocument::read(lock, document) == fileio::ReadResult::Failed)
         return;
     const int n = count(document);
     std::vector<std::optional<std::string>> stored;
@@ -112,12 +114,13 @@ void TRecentFiles::SaveMenuChoice(const std::string& path)
     }
     writes.emplace_back(entryKey(0), path);
 
-    // An entry that cannot be stored again (a lone CR in it) refuses the whole update, as before.
+    // An entry that cannot be stored again (a lone CR in it, put there by hand) must not hold the
+    // list still: it is dropped, its place left empty, and the others move on.
     for (const auto& [key, value] : writes) {
         if (!document.set(Section, key, value))
-            return;
+            document.set(Section, key, "");
     }
-    fileio::replaceFileAtomically(iniFile_, document.bytes());
+    fileio::writeFileSafely(iniFile_, document.bytes());
 }
 
 } // namespace scrivlet

@@ -33,8 +33,10 @@ public:
     std::string GetMenuText(int commandId) const;
 
     // Puts `path` at the top: removes the entries equal to it (paths compare exactly), then moves every
-    // entry down by one and writes `path` as MRU0; the file is read once and replaced once, as a whole.
-    // An empty path, or one holding a line break or NUL, cannot be stored and leaves the list as it was.
+    // entry down by one and writes `path` as MRU0; the file is read once and written once, as a whole,
+    // under an exclusive lock. An entry already in the file that cannot be stored (a lone CR in it) is
+    // dropped, leaving its new place empty. An empty path, or one holding a line break or NUL, cannot
+    // be stored and leaves the list as it was.
     void SaveMenuChoice(const std::string& path);
 
 private:

@@ -334,7 +334,7 @@ bool saveDocument(QsciScintillaBase& editor, const QString& path)
             return false;
         runs[i] = std::string_view(bytes, static_cast<std::size_t>(to - from));
     }
-    if (!fileio::replaceFileAtomically(QFile::encodeName(path).toStdString(), runs))
+    if (!fileio::writeFileSafely(QFile::encodeName(path).toStdString(), runs))
         return false;
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return true;

@@ -158,4 +158,31 @@ TEST_F(RecentFiles, APathThatCannotBeStoredLeavesTheListAsItWas)
     EXPECT_EQ(readBytes(file), before);
 }
 
+TEST(RecentFilesBadEntry, IsDroppedAndNeverBlocksTheOthers)
+{
+    struct Row {
+        const char* fault;
+        std::string entries;
+        std::string added;
+        Paths shown;
+    };
+    const Row rows[] = {
+        {"a lone CR in the newest entry refused every later update of the list",
+         "MRU0=/a\rb\nMRU1=/c\n", "/d", {"/d", "/c"}},
+        {"a lone CR in an entry moving up, as a listed file is opened again, refused the update",
+         "MRU0=/c\nMRU1=/a\rb\nMRU2=/e\n", "/c", {"/c", "/e"}},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        const std::string file = dir.file("scrivlet.ini");
+        writeBytes(file, "[MRU]\nCount=4\n" + row.entries);
+        TRecentFiles list(file, 4);
+        list.SaveMenuChoice(row.added);
+        EXPECT_EQ(shown(list), row.shown) << row.fault;
+        EXPECT_EQ(readBytes(file).find('\r'), std::string::npos) << row.fault << ": the bad value must be dropped";
+        list.SaveMenuChoice("/z");
+        EXPECT_EQ(shown(list).front(), "/z") << row.fault;
+    }
+}
+
 } // namespace

@@ -17,10 +17,11 @@ namespace scrivlet::testing {
 
 class TempDir {
 public:
-    TempDir()
+    TempDir() : TempDir(defaultBase()) {}
+    // A fresh folder inside `base`.
+    explicit TempDir(const std::string& base)
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/scrivlet-test-XXXXXX";
+        std::string pattern = base + "/scrivlet-test-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (::mkdtemp(buffer.data()) == nullptr)
@@ -49,6 +50,12 @@ public:
     }
 
 private:
+    static std::string defaultBase()
+    {
+        const char* base = std::getenv("TMPDIR");
+        return base && *base ? base : "/tmp";
+    }
+
     std::string path_;
 };
 

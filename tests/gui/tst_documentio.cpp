@@ -304,7 +304,7 @@ private slots:
     {
         QTest::addColumn<QString>("where");
         QTest::newRow("folder does not exist") << QStringLiteral("nofolder");
-        QTest::newRow("folder takes no new files") << QStringLiteral("immutable-folder");
+        QTest::newRow("new file in a folder that takes no new files") << QStringLiteral("immutable-folder");
         QTest::newRow("file cannot be replaced") << QStringLiteral("immutable-file");
         QTest::newRow("disk full half way") << QStringLiteral("full-disk");
     }
@@ -335,6 +335,8 @@ private slots:
             lock = std::make_unique<Immutable>(where == QLatin1String("immutable-file") ? path : folder);
         if (lock && !lock->set)
             QSKIP("chattr +i is not available here");
+        if (where == QLatin1String("immutable-folder"))
+            path = folder + QStringLiteral("/new.htm"); // the file already there would be written in place
 
         QVERIFY(!saveDocument(*editor, path));
         QVERIFY(modified(*editor));

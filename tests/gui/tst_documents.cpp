@@ -251,7 +251,7 @@ void TstDocuments::saveAsCancelled()
 void TstDocuments::saveFailure_data()
 {
     QTest::addColumn<bool>("frozenFolder");
-    QTest::newRow("folder that refuses new entries") << true;
+    QTest::newRow("new file in a folder that refuses new entries") << true;
     QTest::newRow("folder that does not exist") << false;
 }
 
@@ -261,9 +261,10 @@ void TstDocuments::saveFailure()
     AppFixture f;
     QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
     const QString folder = f.path(frozenFolder ? QStringLiteral("sub") : QStringLiteral("missing"));
-    const QString file = folder + QStringLiteral("/a.htm");
+    const QString file = folder + QStringLiteral("/b.htm"); // a new file: cannot be made there
+    const QString existing = folder + QStringLiteral("/a.htm");
     if (frozenFolder)
-        QVERIFY(writeFile(file, "old"));
+        QVERIFY(writeFile(existing, "old"));
     FrozenFolder freeze(frozenFolder ? folder : QString());
     if (frozenFolder && !freeze.frozen)
         QSKIP("chattr +i is not available here");
@@ -277,18 +278,20 @@ void TstDocuments::saveFailure()
     QCOMPARE(f.child()->windowTitle(), QStringLiteral("New Document"));
     QVERIFY(f.app->entries().empty());
     if (frozenFolder)
-        QCOMPARE(readFile(file), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(file));
 
-    // Save of a named document whose folder went bad keeps it modified, with the same message.
+    // A file already in that folder is still saved: written in place, as no temporary file can be
+    // made beside it.
     if (frozenFolder) {
-        f.dialogs.openAnswers << file;
+        f.dialogs.openAnswers << existing;
         f.frame->routeCommand(cmd::CmFileOpen);
+        f.editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
         typeText(*f.editor(), "x");
         f.dialogs.messages.clear();
         f.frame->routeCommand(cmd::CmFileSave);
-        QCOMPARE(f.dialogs.messages.value(0).text, QStringLiteral("Unable to write file %1 to disk.").arg(file));
-        QVERIFY(isModified(*f.editor()));
-        QCOMPARE(readFile(file), QByteArray("old"));
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QVERIFY(!isModified(*f.editor()));
+        QCOMPARE(readFile(existing), QByteArray("oldx"));
     }
 }
 
