@@ -3,7 +3,7 @@
 #include <QColor>
 #include <optional>
 
-#include "platform/fileeditor.h"
+#include "documents/fileeditor.h"
 
 class QsciLexerHTML;
 

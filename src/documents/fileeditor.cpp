@@ -1,4 +1,4 @@
-#include "platform/fileeditor.h"
+#include "documents/fileeditor.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -20,7 +20,7 @@
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
 #include "platform/editoradapter.h"
-#include "platform/findreplacedialog.h"
+#include "documents/findreplacedialog.h"
 
 namespace scrivlet {
 

@@ -1,4 +1,4 @@
-#include "platform/findreplacedialog.h"
+#include "documents/findreplacedialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include <QString>
 
-#include "core/filetags.h"
+#include "core/filereference.h"
 #include "app/scrivletapp.h"
 #include "documents/mdichild.h"
 #include "documents/scrivletedit.h"
