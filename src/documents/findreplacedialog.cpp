@@ -12,7 +12,7 @@
 
 namespace scrivlet {
 
-FindReplaceDialog::FindReplaceDialog(FileEditor* /*editor*/, bool replace, const QString& initialText)
+FindReplaceDialog::FindReplaceDialog(bool replace, const QString& initialText, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(replace ? tr("Replace") : tr("Find"));
     setModal(false);

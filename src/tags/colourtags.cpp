@@ -1,45 +1,26 @@
-#include <optional>
+#include "tags/colourtags.h"
+
 #include <string>
 
-#include <QColor>
-#include <QString>
-
-#include "app/scrivletapp.h"
 #include "core/colorcode.h"
-#include "documents/mdichild.h"
-#include "documents/scrivletedit.h"
 #include "platform/dialogprovider.h"
 #include "platform/editoradapter.h"
+#include "tags/htmlinsert.h"
 
 namespace scrivlet {
 
-// The colour picker of the colour commands: made fresh for every use, so it starts with no colour
-// chosen and keeps nothing between uses.
-class TCCDialog {
-public:
-    TCCDialog(QWidget* parent, const QString& caption) : parent_(parent), caption_(caption) {}
-
-    // Runs the picker modally; true when the user chose a colour with OK.
-    bool Execute()
-    {
-        data_ = DialogProvider::instance().getColor(parent_, caption_);
-        return data_.has_value() && data_->isValid();
-    }
-    // The chosen colour; valid after Execute returned true.
-    const QColor& GetData() const { return *data_; }
-
-private:
-    QWidget* parent_;
-    QString caption_;
-    std::optional<QColor> data_;
-};
+bool TCCDialog::Execute()
+{
+    data_ = dialogs_.getColor(parent_, caption_);
+    return data_.has_value() && data_->isValid();
+}
 
 namespace {
 
 // Asks for a colour; nothing when cancelled.
-std::optional<QColor> chooseColor(QWidget* parent)
+std::optional<QColor> chooseColor(const TagTarget& target)
 {
-    TCCDialog dialog(parent, QStringLiteral("Insert HTML Color Code"));
+    TCCDialog dialog(target.window, QStringLiteral("Insert HTML Color Code"), target.dialogs);
     if (!dialog.Execute())
         return std::nullopt;
     return dialog.GetData();
@@ -50,38 +31,36 @@ std::string codeOf(const QColor& color)
     return colorCode(color.red(), color.green(), color.blue());
 }
 
+// Wraps the selection in the colour tag `tag` with `color`, in the target's tag case.
+void insertColorTag(const TagTarget& target, const ColorTag& tag, const QColor& color)
+{
+    std::string open = colorStartTag(tag, codeOf(color));
+    std::string close(tag.close);
+    htmlInsert(target.editor, open.data(), close.data(), target.lowerCase);
+}
+
 } // namespace
 
-void TMDIScrivletChild::CmColorCode()
+void insertColorCode(const TagTarget& target)
 {
-    const std::optional<QColor> color = chooseColor(this);
+    const std::optional<QColor> color = chooseColor(target);
     if (!color)
         return;
-    // The bare code replaces the selection and is never case-converted.
-    EditorAdapter(*client).replaceSelection(codeOf(*color));
+    EditorAdapter(target.editor).replaceSelection(codeOf(*color));
 }
 
-void TMDIScrivletChild::CmFontColor()
+void insertFontColor(const TagTarget& target)
 {
-    const std::optional<QColor> color = chooseColor(this);
-    if (!color)
-        return;
-    std::string open = colorStartTag(FontColorTag, codeOf(*color));
-    std::string close(FontColorTag.close);
-    HTMLInsert(open.data(), close.data());
+    if (const std::optional<QColor> color = chooseColor(target))
+        insertColorTag(target, FontColorTag, *color);
 }
 
-void TMDIScrivletChild::CmBGCOLOR()
+std::optional<QColor> insertBodyColor(const TagTarget& target)
 {
-    const TScrivletApp* app = TScrivletApp::instance();
-    const std::optional<QColor> color = chooseColor(this);
-    if (!color)
-        return;
-    std::string open = colorStartTag(BodyColorTag, codeOf(*color));
-    std::string close(BodyColorTag.close);
-    HTMLInsert(open.data(), close.data());
-    if (app && app->HColor)
-        client->SetBkgndColor(QColor(color->red(), color->green(), color->blue()));
+    const std::optional<QColor> color = chooseColor(target);
+    if (color)
+        insertColorTag(target, BodyColorTag, *color);
+    return color;
 }
 
 } // namespace scrivlet

@@ -1,12 +1,11 @@
+#include "tags/filereferencetags.h"
+
 #include <QString>
 
 #include "core/filereference.h"
-#include "app/scrivletapp.h"
-#include "documents/mdichild.h"
-#include "documents/scrivletedit.h"
 #include "platform/dialogprovider.h"
-#include "platform/htmlinsert.h"
-#include "tags/htmlinsertdialog.h"
+#include "platform/editoradapter.h"
+#include "tags/htmlinsert.h"
 
 namespace scrivlet {
 
@@ -33,48 +32,35 @@ Filters appletFilters()
 
 // Asks for an existing file and inserts the tag of `kind` that refers to it, the path exactly as
 // chosen; a cancelled dialog inserts nothing.
-void insertFileTag(TMDIScrivletChild& child, FileTagKind kind, const Filters& filters)
+void insertFileTag(const TagTarget& target, FileTagKind kind, const Filters& filters)
 {
     DialogProvider::FileRequest request;
     request.filters = filters;
     request.selectedFilter = 0;
-    const QString path = DialogProvider::instance().getOpenFileName(&child, request);
+    const QString path = target.dialogs.getOpenFileName(target.window, request);
     if (path.isEmpty())
         return;
-    const TScrivletApp* app = TScrivletApp::instance();
     // The path in the document's own encoding, like every text that goes into it.
     const FileTagTexts texts =
-        composeFileTag(kind, child.client->encodeForDocument(path).toStdString(), app ? app->LCTag : true);
-    htmlInsert(*child.client, texts.open, texts.close);
+        composeFileTag(kind, encodeForDocument(target.editor, path).toStdString(), target.lowerCase);
+    htmlInsert(target.editor, texts.open, texts.close);
 }
 
 } // namespace
 
-void TMDIScrivletChild::CmIMG()
+void insertImageTag(const TagTarget& target)
 {
-    insertFileTag(*this, FileTagKind::Image, imageFilters());
+    insertFileTag(target, FileTagKind::Image, imageFilters());
 }
 
-void TMDIScrivletChild::CmBackground()
+void insertBackgroundTag(const TagTarget& target)
 {
-    insertFileTag(*this, FileTagKind::Background, imageFilters());
+    insertFileTag(target, FileTagKind::Background, imageFilters());
 }
 
-void TMDIScrivletChild::CmApplet()
+void insertAppletTag(const TagTarget& target)
 {
-    insertFileTag(*this, FileTagKind::Applet, appletFilters());
-}
-
-void TMDIScrivletChild::CmOtherTag()
-{
-    THTMLInsertDialog dialog(this);
-    if (DialogProvider::instance().exec(dialog) != QDialog::Accepted)
-        return;
-    TInsertBuffer buffer = dialog.TransferData();
-    // The typed texts in the document's own encoding, like every text that goes into it.
-    for (std::string* text : {&buffer.open, &buffer.close})
-        *text = client->encodeForDocument(QString::fromStdString(*text)).toStdString();
-    HTMLInsert(buffer.open.data(), buffer.close.empty() ? nullptr : buffer.close.data());
+    insertFileTag(target, FileTagKind::Applet, appletFilters());
 }
 
 } // namespace scrivlet

@@ -1,23 +1,14 @@
+#include "tags/fixedtags.h"
+
 #include <map>
 #include <optional>
 #include <string>
 
-#include "app/scrivletapp.h"
-#include "core/commands.h"
-#include "documents/mdichild.h"
-#include "documents/scrivletedit.h"
-#include "platform/htmlinsert.h"
+#include "tags/htmlinsert.h"
 
 namespace scrivlet {
 
-void TMDIScrivletChild::HTMLInsert(char* open_tag, char* close_tag)
-{
-    const TScrivletApp* app = TScrivletApp::instance();
-    htmlInsert(*client, open_tag, close_tag, app ? app->LCTag : true);
-}
-
-// Bold, Italic, the headings, the lists, ...: one handler for every catalogue row with tag texts.
-void TMDIScrivletChild::insertFixedTag(const Command& row)
+void insertFixedTag(const TagTarget& target, const Command& row)
 {
     // Each command owns writable copies of its texts, which every use converts in place.
     struct Texts {
@@ -32,7 +23,7 @@ void TMDIScrivletChild::insertFixedTag(const Command& row)
         if (row.tags.close)
             texts.close = std::string(*row.tags.close);
     }
-    HTMLInsert(texts.open.data(), texts.close ? texts.close->data() : nullptr);
+    htmlInsert(target.editor, texts.open.data(), texts.close ? texts.close->data() : nullptr, target.lowerCase);
 }
 
 } // namespace scrivlet
