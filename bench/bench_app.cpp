@@ -83,7 +83,7 @@ StartTimes bareWindow()
 
 // From before the application object exists to the first idle after its main window is shown, in a
 // folder without settings (a first start: the blank start-up document is made).
-StartTimes appStart()
+StartTimes appStart(scrivlet::DialogProvider& dialogs)
 {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
@@ -92,7 +92,7 @@ StartTimes appStart()
     {
         const Stopwatch t;
         const std::string settings = scrivlet::settingsFilePath(dir.path().toStdString());
-        TScrivletApp app(settings, scrivlet::readMRUSize(settings));
+        TScrivletApp app(settings, scrivlet::readMRUSize(settings), dialogs);
         app.InitMainWindow();
         app.mainWindow()->showMaximized();
         waitForIdle();
@@ -190,13 +190,12 @@ int main(int argc, char** argv)
     const long long maxMb = argc > 1 ? std::atoll(argv[1]) : 100;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     QuietDialogs dialogs;
-    scrivlet::DialogProvider::setInstance(&dialogs);
 
     // Start-up: the two kinds of window alternate so that neither profits from warm caches alone.
     std::vector<double> bare, start, barePainted, startPainted;
     for (int i = 0; i < runs; ++i) {
         const StartTimes b = bareWindow();
-        const StartTimes a = appStart();
+        const StartTimes a = appStart(dialogs);
         bare.push_back(b.idleMs);
         barePainted.push_back(b.paintedMs);
         start.push_back(a.idleMs);
@@ -217,7 +216,7 @@ int main(int argc, char** argv)
     QTemporaryDir startDir;
     QDir::setCurrent(startDir.path());
     const std::string settings = scrivlet::settingsFilePath(startDir.path().toStdString());
-    TScrivletApp app(settings, scrivlet::readMRUSize(settings));
+    TScrivletApp app(settings, scrivlet::readMRUSize(settings), dialogs);
     app.InitMainWindow();
     app.mainWindow()->showMaximized();
     waitForIdle();
@@ -259,6 +258,5 @@ int main(int argc, char** argv)
                 "the save, added = above the resident size before the open; floors: read = QFile::readAll, "
                 "copy = memcpy\n");
 
-    scrivlet::DialogProvider::setInstance(nullptr);
     return dialogs.messages == 0 ? 0 : 1;
 }

@@ -101,7 +101,10 @@ Figures measure(const QString& in, const QString& out, const Row& row)
             }
             f.quietKeyMs = t.ms();
         }
-        scrivlet::EditorAdapter(editor).undo();
+        {
+            scrivlet::QuietEdit quiet(editor);
+            editor.SendScintilla(Sci::SCI_UNDO);
+        }
     }
     {
         const Stopwatch t;

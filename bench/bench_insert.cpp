@@ -16,7 +16,7 @@
 #include "benchsupport.h"
 #include "platform/documentio.h"
 #include "platform/editoradapter.h"
-#include "platform/htmlinsert.h"
+#include "tags/htmlinsert.h"
 
 namespace {
 
@@ -80,13 +80,18 @@ int main(int argc, char** argv)
             editor.viewport()->grab();
             paintMs = timer.nsecsElapsed() / 1e6;
 
-            // Undo through the adapter, and through the editor's own undo (as the keyboard does), which
-            // QScintilla makes cost in proportion to the position of the change.
-            scrivlet::EditorAdapter adapter(editor);
+            // Undo with the change notifications held back (as the program's editor does), and through the
+            // editor's own undo, which QScintilla makes cost in proportion to the position of the change.
             timer.restart();
-            adapter.undo();
+            {
+                scrivlet::QuietEdit quiet(editor);
+                editor.SendScintilla(Sci::SCI_UNDO);
+            }
             undoMs = timer.nsecsElapsed() / 1e6;
-            adapter.redo();
+            {
+                scrivlet::QuietEdit quiet(editor);
+                editor.SendScintilla(Sci::SCI_REDO);
+            }
             timer.restart();
             editor.undo();
             editorUndoMs = timer.nsecsElapsed() / 1e6;

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
+BUILD_TESTING=OFF ./scripts/build.sh # the program alone, without the tests
 exec ./build/scrivlet "$@"

@@ -4,6 +4,7 @@
 
 #include "app/scrivletapp.h"
 #include "core/settings.h"
+#include "platform/dialogprovider.h"
 
 // The program takes no arguments: its options come from the settings file of the start directory.
 int main(int argc, char* argv[])
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
 
     const std::string settingsFile = scrivlet::settingsFilePath(QFile::encodeName(QDir::currentPath()).toStdString());
     const int mruSize = scrivlet::readMRUSize(settingsFile);
-    scrivlet::TScrivletApp app(settingsFile, mruSize);
+    scrivlet::DialogProvider dialogs; // the real dialogs
+    scrivlet::TScrivletApp app(settingsFile, mruSize, dialogs);
     return app.Run();
 }

@@ -13,8 +13,6 @@
 #include <QRegularExpression>
 #include <QValidator>
 
-#include "app/scrivletapp.h"
-#include "app/scrivletframe.h"
 #include "platform/dialogprovider.h"
 #include "platform/dialogunits.h"
 
@@ -82,7 +80,8 @@ std::string cutPath(const std::string& path, std::size_t maxBytes)
     return path.substr(0, end);
 }
 
-TOptionsDialog::TOptionsDialog(QWidget* parent, const SettingsRecord& record) : QDialog(parent), record_(record)
+TOptionsDialog::TOptionsDialog(QWidget* parent, const SettingsRecord& record, DialogProvider& dialogs)
+    : QDialog(parent), record_(record), dialogs_(dialogs)
 {
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
@@ -182,7 +181,7 @@ void TOptionsDialog::CmBrowse()
                        {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}};
     request.selectedFilter = 0;
     request.executablesOnly = true;
-    const QString path = DialogProvider::instance().getOpenFileName(this, request);
+    const QString path = dialogs_.getOpenFileName(this, request);
     if (path.isEmpty())
         return;
     // Shown whole; OK keeps the first 100 characters.
@@ -202,22 +201,6 @@ TOptionsBuffer TOptionsDialog::TransferData() const
     buffer.SysB = sys->isChecked();
     buffer.SpecB = spec->isChecked();
     return buffer;
-}
-
-void TScrivletApp::CmOptions()
-{
-    TOptionsDialog dialog(mainWindow(), *this);
-    if (DialogProvider::instance().exec(dialog) != QDialog::Accepted)
-        return;
-    const TOptionsBuffer buffer = dialog.TransferData();
-    // Only the record changes; the file is written when the main window closes, and the list size
-    // takes effect at the next start-up.
-    LCTag = buffer.LCase;
-    MRUSize = leadingNumber(buffer.MRUSize);
-    SysBrowser = buffer.SysB;
-    blnk = buffer.blnk;
-    HColor = buffer.HTMColor;
-    BrowserPath = cutPath(buffer.Browser, SettingsRecord::BrowserPathSize - 1);
 }
 
 } // namespace scrivlet

@@ -12,6 +12,8 @@ class QRadioButton;
 
 namespace scrivlet {
 
+class DialogProvider;
+
 // The options as the dialog's controls hold them.
 struct TOptionsBuffer {
     std::string Browser;  // external browser's program path, as shown (may exceed 100 characters)
@@ -20,7 +22,7 @@ struct TOptionsBuffer {
     bool blnk = false;    // blank document at start-up
     bool HTMColor = false; // editor background follows the body colour
     bool SysB = false;    // system browser chosen
-    bool SpecB = false;   // external browser chosen
+    bool SpecB = false;   // external browser chosen; not read: SysB alone decides
 };
 
 // "Options": every option of the settings record. Changes nothing by itself; the caller reads
@@ -31,8 +33,8 @@ public:
     static constexpr int PathLength = 100;
     static constexpr int SizeLength = 2;
 
-    // Shows the values of `record`.
-    TOptionsDialog(QWidget* parent, const SettingsRecord& record);
+    // Shows the values of `record`; Browse asks through `dialogs`.
+    TOptionsDialog(QWidget* parent, const SettingsRecord& record, DialogProvider& dialogs);
 
     // The controls' values.
     TOptionsBuffer TransferData() const;
@@ -54,6 +56,7 @@ public:
 
 private:
     const SettingsRecord& record_;
+    DialogProvider& dialogs_;
 };
 
 // The number `text` begins with, after optional blanks and an optional sign; 0 when there are no

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/aboutdialog.h"
+#include "app/optionsdialog.h"
 #include "app/scrivletframe.h"
 #include "documents/mdiclient.h"
 #include "platform/dialogprovider.h"
@@ -11,8 +12,6 @@
 namespace scrivlet {
 
 namespace {
-
-TScrivletApp* running = nullptr;
 
 const ResponseTable<TScrivletApp>& appTable()
 {
@@ -35,28 +34,23 @@ bool isRecentFileCommand(CommandId id)
 
 } // namespace
 
-TScrivletApp::TScrivletApp(const std::string& settingsFile, int mruSize)
-    : TRecentFiles(settingsFile, mruSize)
+TScrivletApp::TScrivletApp(const std::string& settingsFile, int mruSize, DialogProvider& dialogs)
+    : recentFiles_(settingsFile, mruSize)
 {
-    loadSettings(*this, settingsFile, mruSize);
-    running = this;
+    loadSettings(settings_, settingsFile, mruSize);
+    context_.options = &settings_;
+    context_.dialogs = &dialogs;
+    context_.recordRecentFile = [this](const std::string& path) { recentFiles_.SaveMenuChoice(path); };
 }
 
 TScrivletApp::~TScrivletApp()
 {
     frame_.reset();
-    if (running == this)
-        running = nullptr;
-}
-
-TScrivletApp* TScrivletApp::instance()
-{
-    return running;
 }
 
 void TScrivletApp::InitMainWindow()
 {
-    frame_ = std::make_unique<TScrivletFrame>(*this);
+    frame_ = std::make_unique<TScrivletFrame>(*this, context_, recentFiles_, settings_);
 }
 
 int TScrivletApp::Run()
@@ -69,7 +63,23 @@ int TScrivletApp::Run()
 void TScrivletApp::CmHelpAbout()
 {
     AboutDialog about(frame_.get());
-    DialogProvider::instance().exec(about);
+    context_.dialogProvider().exec(about);
+}
+
+void TScrivletApp::CmOptions()
+{
+    TOptionsDialog dialog(mainWindow(), settings_, context_.dialogProvider());
+    if (context_.dialogProvider().exec(dialog) != QDialog::Accepted)
+        return;
+    const TOptionsBuffer buffer = dialog.TransferData();
+    // Only the record changes; the file is written when the main window closes, and the list size
+    // takes effect at the next start-up.
+    settings_.LCTag = buffer.LCase;
+    settings_.MRUSize = leadingNumber(buffer.MRUSize);
+    settings_.SysBrowser = buffer.SysB;
+    settings_.blnk = buffer.blnk;
+    settings_.HColor = buffer.HTMColor;
+    settings_.BrowserPath = cutPath(buffer.Browser, SettingsRecord::BrowserPathSize - 1);
 }
 
 void TScrivletApp::CmExit()
@@ -80,7 +90,7 @@ void TScrivletApp::CmExit()
 
 void TScrivletApp::CmFileSelected(unsigned wp)
 {
-    const std::string path = GetMenuText(static_cast<int>(wp));
+    const std::string path = recentFiles_.GetMenuText(static_cast<int>(wp));
     frame_->client()->OpenFile(path.c_str());
 }
 

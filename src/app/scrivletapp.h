@@ -5,23 +5,33 @@
 
 #include "core/recentfiles.h"
 #include "core/settings.h"
+#include "documents/documentcontext.h"
 #include "platform/responsetable.h"
 
 namespace scrivlet {
 
+class DialogProvider;
 class TScrivletFrame;
 
-// The application object: the settings record, the recent-files list, and the commands of the
-// application (About, Options, the recent-file entries, Exit). One exists while the program runs.
-class TScrivletApp : public QObject, public SettingsRecord, public TRecentFiles, public CommandTarget {
+// The application object: owns the settings record and the recent-files list, hands the documents
+// their context, and answers the commands of the application (About, Options, the recent-file
+// entries, Exit).
+class TScrivletApp : public QObject, public CommandTarget {
     Q_OBJECT
 public:
     // Reads the settings of `settingsFile` (an absolute path); `mruSize` is the list size read before.
-    TScrivletApp(const std::string& settingsFile, int mruSize);
+    // Every question of the program goes to `dialogs`, which outlives the application object.
+    TScrivletApp(const std::string& settingsFile, int mruSize, DialogProvider& dialogs);
     ~TScrivletApp() override;
 
-    // The running application object; nullptr before one exists.
-    static TScrivletApp* instance();
+    // The options; only the Options dialog changes them while the program runs.
+    SettingsRecord& settings() { return settings_; }
+    const SettingsRecord& settings() const { return settings_; }
+    TRecentFiles& recentFiles() { return recentFiles_; }
+    // What the document area and its windows read the options and services through.
+    const DocumentContext& documentContext() const { return context_; }
+    // From now on every question goes to `dialogs` (a test's), which outlives its use.
+    void setDialogProvider(DialogProvider& dialogs) { context_.dialogs = &dialogs; }
 
     // Builds the main window (frame, document area, toolbar, status bar).
     void InitMainWindow();
@@ -41,6 +51,9 @@ public:
     bool hasCommand(CommandId id) const override;
 
 private:
+    SettingsRecord settings_;
+    TRecentFiles recentFiles_;
+    DocumentContext context_;
     std::unique_ptr<TScrivletFrame> frame_;
 };
 

@@ -12,7 +12,8 @@
 #include <QToolBar>
 
 #include "app/lockindicators.h"
-#include "app/scrivletapp.h"
+#include "core/recentfiles.h"
+#include "core/settings.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
@@ -42,11 +43,13 @@ bool isExitMenu(const QMenu* menu, CommandId exitId, const QHash<CommandId, QAct
 
 } // namespace
 
-TScrivletFrame::TScrivletFrame(TScrivletApp& app) : app_(app)
+TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext& documents,
+                               const TRecentFiles& recentFiles, const SettingsRecord& settings)
+    : application_(application), recentFiles_(recentFiles), settings_(settings)
 {
     setWindowTitle(QApplication::applicationName());
     setWindowIcon(QIcon(QStringLiteral(":/icons/scrivlet.svg")));
-    client_ = new TMDIScrivletClient(this);
+    client_ = new TMDIScrivletClient(documents, this);
     setCentralWidget(client_);
     buildStatusBar();
     buildMenus();
@@ -172,7 +175,7 @@ QList<CommandTarget*> TScrivletFrame::commandChain() const
     QList<CommandTarget*> chain;
     if (TMDIScrivletChild* child = client_->activeChild())
         chain << child->client << child;
-    chain << client_ << const_cast<TScrivletFrame*>(this) << &app_;
+    chain << client_ << const_cast<TScrivletFrame*>(this) << &application_;
     return chain;
 }
 
@@ -197,9 +200,9 @@ bool TScrivletFrame::isCommandEnabled(CommandId id)
         if (target->hasCommand(id))
             return true;
     TCommandEnabler tce(id);
-    if (app_.dispatchEnabler(tce))
+    if (application_.dispatchEnabler(tce))
         return tce.isEnabled();
-    return app_.hasCommand(id);
+    return application_.hasCommand(id);
 }
 
 void TScrivletFrame::updateMenu(QMenu* menu)
@@ -220,7 +223,7 @@ void TScrivletFrame::refreshRecentFiles(QMenu* fileMenu)
     qDeleteAll(recentFileActions_);
     recentFileActions_.clear();
     QAction* exit = menuActions_.value(cmd::CmExit);
-    const auto entries = app_.entries();
+    const auto entries = recentFiles_.entries();
     for (const TRecentFiles::Entry& entry : entries) {
         QString path = QString::fromLocal8Bit(entry.path.c_str());
         path.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -278,7 +281,7 @@ void TScrivletFrame::closeEvent(QCloseEvent* event)
 void TScrivletFrame::EvClose(QCloseEvent* event)
 {
     // The settings are written before anything is asked, so even a refused close keeps them.
-    writeSettings(app_);
+    writeSettings(settings_);
     const QList<TMDIScrivletChild*> children = client_->children();
     for (TMDIScrivletChild* child : children) {
         if (!child->client->CanClose()) {

@@ -13,9 +13,11 @@ class QToolBar;
 
 namespace scrivlet {
 
+struct DocumentContext;
 class LockIndicators;
 class TMDIScrivletClient;
-class TScrivletApp;
+class TRecentFiles;
+struct SettingsRecord;
 
 // The main window: menu bar, docking toolbar, status bar and the document area. It routes every
 // command along editor, document window, document area, frame and application, and offers a command
@@ -23,7 +25,10 @@ class TScrivletApp;
 class TScrivletFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
 public:
-    explicit TScrivletFrame(TScrivletApp& app);
+    // `application` ends the command chain; the document area gets `documents`; the File menu lists
+    // `recentFiles`; closing writes `settings`. All of them outlive the frame.
+    TScrivletFrame(CommandTarget& application, const DocumentContext& documents, const TRecentFiles& recentFiles,
+                   const SettingsRecord& settings);
     ~TScrivletFrame() override;
 
     TMDIScrivletClient* client() const { return client_; }
@@ -62,7 +67,9 @@ private:
     void refreshRecentFiles(QMenu* fileMenu);
     void refreshWindowList(QMenu* windowMenu);
 
-    TScrivletApp& app_;
+    CommandTarget& application_;
+    const TRecentFiles& recentFiles_;
+    const SettingsRecord& settings_;
     TMDIScrivletClient* client_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     LockIndicators* indicators_ = nullptr;

@@ -3,11 +3,17 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
-#include <QMenu>
 #include <QPrinter>
 
-#include "documents/mdiclient.h"
+#include "documents/browserpreview.h"
+#include "documents/documentcontext.h"
+#include "documents/printing.h"
 #include "documents/scrivletedit.h"
+#include "tags/colourtags.h"
+#include "tags/filereferencetags.h"
+#include "tags/fixedtags.h"
+#include "tags/freeformtag.h"
+#include "tags/htmlinsert.h"
 
 namespace scrivlet {
 
@@ -58,12 +64,12 @@ void setSystemMenuHints(QMenu* menu)
 
 } // namespace
 
-TMDIScrivletChild::TMDIScrivletChild(TMDIScrivletClient& /*parent*/, const char* title, TScrivletEdit* clientWnd)
-    : client(clientWnd)
+TMDIScrivletChild::TMDIScrivletChild(const DocumentContext& context, const char* title, TScrivletEdit* editor)
+    : client(editor), context_(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/icons/scrivlet.svg")));
-    setWidget(clientWnd);
+    setWidget(editor);
     // The frame's accelerators close (Ctrl+F4) and switch documents; the window menu's own keys would
     // make those keys ambiguous, so that neither acts.
     if (QMenu* menu = systemMenu())
@@ -80,12 +86,6 @@ TMDIScrivletChild::TMDIScrivletChild(TMDIScrivletClient& /*parent*/, const char*
 }
 
 TMDIScrivletChild::~TMDIScrivletChild() = default;
-
-void TMDIScrivletChild::SetCaption(const QString& caption)
-{
-    storedCaption_ = caption;
-    updateTitle();
-}
 
 void TMDIScrivletChild::updateTitle()
 {
@@ -105,6 +105,47 @@ void TMDIScrivletChild::closeEvent(QCloseEvent* event)
         return;
     }
     QMdiSubWindow::closeEvent(event);
+}
+
+TagTarget TMDIScrivletChild::tagTarget()
+{
+    return {*client, this, context_.dialogProvider(), context_.lowerCaseTags()};
+}
+
+void TMDIScrivletChild::HTMLInsert(char* openTag, char* closeTag)
+{
+    htmlInsert(*client, openTag, closeTag, context_.lowerCaseTags());
+}
+
+void TMDIScrivletChild::insertFixedTag(const Command& row) { scrivlet::insertFixedTag(tagTarget(), row); }
+void TMDIScrivletChild::CmColorCode() { insertColorCode(tagTarget()); }
+void TMDIScrivletChild::CmFontColor() { insertFontColor(tagTarget()); }
+
+void TMDIScrivletChild::CmBGCOLOR()
+{
+    const std::optional<QColor> color = insertBodyColor(tagTarget());
+    if (color && context_.bodyColourPaintsEditor())
+        client->SetBkgndColor(QColor(color->red(), color->green(), color->blue()));
+}
+
+void TMDIScrivletChild::CmIMG() { insertImageTag(tagTarget()); }
+void TMDIScrivletChild::CmBackground() { insertBackgroundTag(tagTarget()); }
+void TMDIScrivletChild::CmApplet() { insertAppletTag(tagTarget()); }
+void TMDIScrivletChild::CmOtherTag() { insertOtherTag(tagTarget()); }
+
+DocumentPrinter TMDIScrivletChild::printer()
+{
+    return DocumentPrinter(*this, *client, context_.dialogProvider(), Printer, Printing);
+}
+
+void TMDIScrivletChild::CmFilePrint() { printer().print(); }
+void TMDIScrivletChild::CmFilePrintSetup() { printer().setup(); }
+void TMDIScrivletChild::CmPrintEnable(TCommandEnabler& tce) { tce.Enable(printer().isReady()); }
+
+void TMDIScrivletChild::CmBrowserView()
+{
+    previewInBrowser(*this, *client, context_);
+    show();
 }
 
 bool TMDIScrivletChild::dispatchCommand(CommandId id)

@@ -9,15 +9,18 @@ class QPrinter;
 
 namespace scrivlet {
 
-class TMDIScrivletClient;
+class DocumentPrinter;
+struct DocumentContext;
+struct TagTarget;
 class TScrivletEdit;
 
-// A document window: its editor fills it; the markup, print and preview commands act on it.
+// A document window: its editor fills it; the markup, print and preview commands act on it. The
+// markup commands are the tags layer's; printing and preview have files of their own.
 class TMDIScrivletChild : public QMdiSubWindow, public CommandTarget {
     Q_OBJECT
 public:
-    // `title` is the stored caption ("New Document"), or null for none.
-    TMDIScrivletChild(TMDIScrivletClient& parent, const char* title, TScrivletEdit* clientWnd);
+    // `title` is the stored caption ("New Document"), or null for none. `context` outlives the window.
+    TMDIScrivletChild(const DocumentContext& context, const char* title, TScrivletEdit* editor);
     ~TMDIScrivletChild() override;
 
     TScrivletEdit* client;
@@ -25,11 +28,8 @@ public:
     int Printing = 0;
 
     // Brings both texts into the tag case (in place) and wraps the editor's selection in them;
-    // `close_tag` may be null. One undo step.
-    void HTMLInsert(char* open_tag, char* close_tag);
-
-    // The stored caption; the window title is "<caption> - <file name>", or either alone.
-    void SetCaption(const QString& caption);
+    // `closeTag` may be null. One undo step.
+    void HTMLInsert(char* openTag, char* closeTag);
 
     // Lets the next close go ahead without asking the editor again (its answer is already known).
     void setCloseConfirmed(bool confirmed) { closeConfirmed_ = confirmed; }
@@ -59,7 +59,12 @@ protected:
 
 private:
     void updateTitle();
+    // What a markup command works on now: this window's editor, its dialogs and the tag case in force.
+    TagTarget tagTarget();
+    // The print commands on this window's printer and editor.
+    DocumentPrinter printer();
 
+    const DocumentContext& context_;
     QString storedCaption_;
     bool closeConfirmed_ = false;
 };

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/scrivletapp.h"
+#include "documents/documentcontext.h"
 #include "documents/mdichild.h"
 #include "documents/scrivletedit.h"
 
@@ -50,7 +50,8 @@ QRect defaultPlacement(const QMdiArea& area, const QMdiSubWindow& window, const 
 
 } // namespace
 
-TMDIScrivletClient::TMDIScrivletClient(QWidget* parent) : QMdiArea(parent)
+TMDIScrivletClient::TMDIScrivletClient(const DocumentContext& context, QWidget* parent)
+    : QMdiArea(parent), context_(context)
 {
     FileData.filters = {{QStringLiteral("HTML Files (*.htm, *.html)"), QStringLiteral("*.htm*")},
                         {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}};
@@ -70,8 +71,7 @@ TMDIScrivletClient::~TMDIScrivletClient()
 
 void TMDIScrivletClient::SetupWindow()
 {
-    TScrivletApp* app = TScrivletApp::instance();
-    if (!app || !app->blnk)
+    if (!context_.blankAtStart())
         return;
     // The start-up document is the editor's own initial text: a single blank, not modified.
     makeChild(nullptr, true);
@@ -96,8 +96,8 @@ TMDIScrivletChild* TMDIScrivletClient::OpenFile(const char* name)
 
 TMDIScrivletChild* TMDIScrivletClient::makeChild(const char* name, bool maximized)
 {
-    auto* editor = new TScrivletEdit;
-    auto* child = new TMDIScrivletChild(*this, name ? nullptr : "New Document", editor);
+    auto* editor = new TScrivletEdit(context_);
+    auto* child = new TMDIScrivletChild(context_, name ? nullptr : "New Document", editor);
     const QList<QMdiSubWindow*> before = subWindowList(QMdiArea::CreationOrder);
     QMdiSubWindow* previous = before.isEmpty() ? nullptr : before.last();
     addSubWindow(child);
@@ -157,13 +157,12 @@ void TMDIScrivletClient::CmFileNew()
 
 void TMDIScrivletClient::CmFileOpen()
 {
-    const QString path = DialogProvider::instance().getOpenFileName(this, FileData);
+    const QString path = context_.dialogProvider().getOpenFileName(this, FileData);
     if (path.isEmpty())
         return;
     const QByteArray name = QFile::encodeName(path);
     OpenFile(name.constData());
-    if (TScrivletApp* app = TScrivletApp::instance())
-        app->SaveMenuChoice(name.toStdString());
+    context_.addRecentFile(name.toStdString());
 }
 
 void TMDIScrivletClient::CmCascadeChildren() { cascadeSubWindows(); }

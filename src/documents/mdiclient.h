@@ -9,13 +9,15 @@
 
 namespace scrivlet {
 
+struct DocumentContext;
 class TMDIScrivletChild;
 
 // The document area: makes every document window (new, opened, recent, start-up) and arranges them.
 class TMDIScrivletClient : public QMdiArea, public CommandTarget {
     Q_OBJECT
 public:
-    explicit TMDIScrivletClient(QWidget* parent = nullptr);
+    // `context` outlives the area; every document window and editor it makes shares it.
+    explicit TMDIScrivletClient(const DocumentContext& context, QWidget* parent = nullptr);
     ~TMDIScrivletClient() override;
 
     // The open dialog's choices; the filter chosen in one Open is in force at the next.
@@ -49,6 +51,8 @@ signals:
 
 private:
     TMDIScrivletChild* makeChild(const char* name, bool maximized);
+
+    const DocumentContext& context_;
 };
 
 } // namespace scrivlet

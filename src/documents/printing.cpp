@@ -1,3 +1,5 @@
+#include "documents/printing.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -18,30 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "documents/mdichild.h"
-#include "documents/scrivletedit.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
 
 namespace {
 
-const QString kJobTitle = QStringLiteral("Document");
-
-// The window's printer, made for the default printer on first need. Null while the system has no
-// default printer: the next request looks again.
-QPrinter* printerOf(TMDIScrivletChild& child)
-{
-    if (!child.Printer) {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            return nullptr;
-        // Screen resolution: the pages are recorded at that resolution and replayed unscaled, and the
-        // spooled pages hold text and vectors, so nothing is lost on paper.
-        child.Printer = std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
-    }
-    return child.Printer.get();
-}
+const QString jobTitle = QStringLiteral("Document");
 
 // The print dialog without the choice of pages: the whole document is always printed. The toolkit's
 // dialog shows its page-range group ("Pages from ... to", "Pages", the page set) whenever it prints
@@ -109,7 +94,7 @@ public:
         QString port = printer.outputFileName();
         if (port.isEmpty())
             port = info.location().isEmpty() ? info.description() : info.location();
-        for (const QString& text : {QStringLiteral("Now printing"), QStringLiteral("'%1' on the").arg(kJobTitle),
+        for (const QString& text : {QStringLiteral("Now printing"), QStringLiteral("'%1' on the").arg(jobTitle),
                                     QStringLiteral("%1 on %2").arg(printer.printerName(), port)}) {
             auto* label = new QLabel(text, this);
             label->setAlignment(Qt::AlignCenter);
@@ -139,14 +124,14 @@ class StyleColours {
 public:
     explicit StyleColours(QsciScintillaBase& editor)
     {
-        for (int style = 0; style < kStyles; ++style)
+        for (int style = 0; style < styleCount; ++style)
             colours_[std::size_t(style)] = {editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style),
                                             editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style)};
     }
 
     void applyTo(QsciScintillaBase& editor) const
     {
-        for (int style = 0; style < kStyles; ++style) {
+        for (int style = 0; style < styleCount; ++style) {
             const auto& [fore, back] = colours_[std::size_t(style)];
             editor.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, fore);
             editor.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, back);
@@ -162,8 +147,8 @@ public:
     }
 
 private:
-    static constexpr int kStyles = QsciScintillaBase::STYLE_MAX + 1;
-    std::array<std::pair<long, long>, kStyles> colours_{};
+    static constexpr int styleCount = QsciScintillaBase::STYLE_MAX + 1;
+    std::array<std::pair<long, long>, styleCount> colours_{};
 };
 
 enum class PrintOutcome { Printed, Cancelled, Failed };
@@ -237,19 +222,34 @@ PrintOutcome printPages(QsciScintillaBase& editor, const StyleColours& shown, QP
 
 } // namespace
 
-void TMDIScrivletChild::CmFilePrint()
+// The window's printer, made for the default printer on first need. Null while the system has no
+// default printer: the next request looks again.
+QPrinter* DocumentPrinter::printer()
 {
-    QPrinter* printer = printerOf(*this);
+    if (!printer_) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            return nullptr;
+        // Screen resolution: the pages are recorded at that resolution and replayed unscaled, and the
+        // spooled pages hold text and vectors, so nothing is lost on paper.
+        printer_ = std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
+    }
+    return printer_.get();
+}
+
+void DocumentPrinter::print()
+{
+    QPrinter* printer = this->printer();
     if (!printer)
         return;
-    printer->setDocName(kJobTitle);
+    printer->setDocName(jobTitle);
     printer->setPrintRange(QPrinter::AllPages);
     printer->setFromTo(0, 0);
     const QString printerBefore = printer->printerName();
     const QPageLayout layoutBefore = printer->pageLayout();
     {
-        WholeDocumentPrintDialog dialog(printer, this);
-        if (DialogProvider::instance().exec(dialog) != QDialog::Accepted)
+        WholeDocumentPrintDialog dialog(printer, &window_);
+        if (dialogs_.exec(dialog) != QDialog::Accepted)
             return;
     }
     printer->setPrintRange(QPrinter::AllPages);
@@ -260,40 +260,39 @@ void TMDIScrivletChild::CmFilePrint()
         && printer->pageLayout().pageSize().isEquivalentTo(defaultPaper))
         printer->setPageLayout(layoutBefore);
 
-    ++Printing;
-    QPointer<TMDIScrivletChild> self(this);
-    const StyleColours shown(*client);
-    setEnabled(false);
+    ++printing_;
+    QPointer<QWidget> window(&window_);
+    const StyleColours shown(editor_);
+    window_.setEnabled(false);
     PrintOutcome outcome;
     {
-        PrintProgress progress(this, *printer);
+        PrintProgress progress(&window_, *printer);
         progress.show();
-        outcome = printPages(*client, shown, *printer, progress);
+        outcome = printPages(editor_, shown, *printer, progress);
     }
-    if (!self)
+    if (!window) // the window, and the state this refers to, went during the run
         return;
-    setEnabled(true);
-    --Printing;
+    window_.setEnabled(true);
+    --printing_;
 
     if (outcome == PrintOutcome::Printed)
         return;
     const QString reason = outcome == PrintOutcome::Cancelled ? QStringLiteral("Printing canceled")
                                                               : QStringLiteral("Error encountered during print");
-    DialogProvider::instance().message(this, QStringLiteral("Print Error"),
-                                       QStringLiteral("'%1' not printed. %2.").arg(kJobTitle, reason),
-                                       QMessageBox::Critical, QMessageBox::Ok);
+    dialogs_.message(&window_, QStringLiteral("Print Error"), QStringLiteral("'%1' not printed. %2.").arg(jobTitle, reason),
+                     QMessageBox::Critical, QMessageBox::Ok);
 }
 
-void TMDIScrivletChild::CmFilePrintSetup()
+void DocumentPrinter::setup()
 {
-    QPrinter* printer = printerOf(*this);
+    QPrinter* printer = this->printer();
     if (!printer)
         return;
-    QPageSetupDialog dialog(printer, this);
+    QPageSetupDialog dialog(printer, &window_);
     showPaperIn(dialog, printer->pageLayout());
-    DialogProvider::instance().exec(dialog);
+    dialogs_.exec(dialog);
 }
 
-void TMDIScrivletChild::CmPrintEnable(TCommandEnabler& tce) { tce.Enable(printerOf(*this) != nullptr); }
+bool DocumentPrinter::isReady() { return printer() != nullptr; }
 
 } // namespace scrivlet

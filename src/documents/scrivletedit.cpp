@@ -10,9 +10,9 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexerhtml.h>
 
-#include "app/scrivletapp.h"
 #include "core/commands.h"
 #include "core/contrast.h"
+#include "documents/documentcontext.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -62,7 +62,7 @@ void tuneLayout(QsciScintilla& editor)
 
 } // namespace
 
-TScrivletEdit::TScrivletEdit(QWidget* parent) : FileEditor(parent)
+TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : FileEditor(context, parent)
 {
     SetupWindow();
     SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
@@ -124,11 +124,6 @@ void TScrivletEdit::changeEvent(QEvent* event)
         applyPaletteColours();
 }
 
-bool TScrivletEdit::isColoured() const
-{
-    return lexer() != nullptr;
-}
-
 void TScrivletEdit::documentLoaded()
 {
     const long length = SendScintilla(SCI_GETLENGTH);
@@ -179,7 +174,7 @@ bool TScrivletEdit::SaveAs()
     request.filters = {{QStringLiteral("HTML Files (*.htm, *.html)"), QStringLiteral("*.htm *.html")},
                        {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}};
     request.defaultSuffix = QStringLiteral("htm");
-    const QString path = DialogProvider::instance().getSaveFileName(this, request);
+    const QString path = context().dialogProvider().getSaveFileName(this, request);
     if (path.isEmpty())
         return false;
     if (!Write(path)) {
@@ -187,8 +182,7 @@ bool TScrivletEdit::SaveAs()
         return false;
     }
     SetFileName(path);
-    if (TScrivletApp* app = TScrivletApp::instance())
-        app->SaveMenuChoice(QFile::encodeName(path).toStdString());
+    context().addRecentFile(QFile::encodeName(path).toStdString());
     return true;
 }
 

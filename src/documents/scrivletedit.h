@@ -3,7 +3,7 @@
 #include <QColor>
 #include <optional>
 
-#include "platform/fileeditor.h"
+#include "documents/fileeditor.h"
 
 class QsciLexerHTML;
 
@@ -14,7 +14,8 @@ namespace scrivlet {
 class TScrivletEdit : public FileEditor {
     Q_OBJECT
 public:
-    explicit TScrivletEdit(QWidget* parent = nullptr);
+    // `context` outlives the editor.
+    explicit TScrivletEdit(const DocumentContext& context, QWidget* parent = nullptr);
 
     // Sets the font, the colouring and the editor's keys; runs once when the editor is made.
     void SetupWindow();
@@ -24,7 +25,7 @@ public:
     // changes; a background painted with SetBkgndColor stays.
     void applyPaletteColours();
     // Asks for a file name (HTML filter, ".htm" added to a bare name, a question before replacing a
-    // file) and writes there; on success the name goes to the recent-files list.
+    // file) and writes there; on success the name goes to the context's recent-files list.
     bool SaveAs() override;
 
     // Makes the present text where the document starts: there is nothing to undo, yet the document
@@ -42,8 +43,6 @@ public:
     // before the caret, which freezes the window for seconds at the end of a 100 MB page.
     static constexpr long ColouringLimit = 8L * 1024 * 1024;
     static constexpr long LongLineLimit = 4096; // average bytes a line above which colouring stays
-
-    bool isColoured() const;
 
 protected:
     void documentLoaded() override;

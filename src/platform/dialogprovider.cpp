@@ -14,12 +14,6 @@ namespace scrivlet {
 
 namespace {
 
-DialogProvider*& installed()
-{
-    static DialogProvider* provider = nullptr;
-    return provider;
-}
-
 // Lists folders and files with the execute bit; the Browse dialog's "programs" filter.
 class ExecutableFilter : public QSortFilterProxyModel {
 public:
@@ -65,17 +59,6 @@ QString runFileDialog(QWidget* parent, DialogProvider::FileRequest& request, QFi
 }
 
 } // namespace
-
-DialogProvider& DialogProvider::instance()
-{
-    static DialogProvider real;
-    return installed() ? *installed() : real;
-}
-
-void DialogProvider::setInstance(DialogProvider* provider)
-{
-    installed() = provider;
-}
 
 QString DialogProvider::getOpenFileName(QWidget* parent, FileRequest& request)
 {

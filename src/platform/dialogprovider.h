@@ -12,15 +12,12 @@ class QWidget;
 
 namespace scrivlet {
 
-// Every modal question the program asks goes through here, so that a test can answer it.
-// The default implementation shows the real Qt dialogs.
+// Every modal question the program asks goes through here, so that a test can answer it. The
+// application hands its provider down to the windows that ask. This base class shows the real Qt
+// dialogs.
 class DialogProvider {
 public:
     virtual ~DialogProvider() = default;
-
-    static DialogProvider& instance();
-    // Installs a provider (a test's); nullptr restores the real dialogs. Not owned.
-    static void setInstance(DialogProvider* provider);
 
     struct Filter {
         QString description; // shown exactly, e.g. "HTML Files (*.htm, *.html)"

@@ -41,7 +41,7 @@ namespace {
 using Sci = QsciScintillaBase;
 
 // Bytes moved per read and per write: large enough for full-speed I/O, small beside the document.
-constexpr qint64 kChunk = 1 << 20;
+constexpr qint64 chunkSize = 1 << 20;
 
 // Decides, a piece at a time, whether a byte stream is well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).
@@ -149,8 +149,8 @@ class DocumentSettings {
 public:
     explicit DocumentSettings(const Sci& editor)
     {
-        for (std::size_t i = 0; i < std::size(kIntSettings); ++i)
-            values_[i] = editor.SendScintilla(kIntSettings[i].get);
+        for (std::size_t i = 0; i < std::size(intSettings); ++i)
+            values_[i] = editor.SendScintilla(intSettings[i].get);
         lexer_ = editor.SendScintilla(Sci::SCI_GETLEXER);
         const std::string names = fetch(editor, Sci::SCI_PROPERTYNAMES, nullptr);
         std::size_t from = 0;
@@ -167,13 +167,13 @@ public:
 
     void applyTo(Sci& editor) const
     {
-        for (std::size_t i = 0; i < std::size(kIntSettings); ++i)
-            editor.SendScintilla(kIntSettings[i].set, static_cast<unsigned long>(values_[i]));
+        for (std::size_t i = 0; i < std::size(intSettings); ++i)
+            editor.SendScintilla(intSettings[i].set, static_cast<unsigned long>(values_[i]));
         editor.SendScintilla(Sci::SCI_SETLEXER, static_cast<unsigned long>(lexer_));
         // Keywords cannot be read back from Scintilla; the lexer object of the editor holds them.
         if (const auto* sci = dynamic_cast<const QsciScintilla*>(&editor); sci && sci->lexer()) {
-            constexpr int kKeywordSets = 9;
-            for (int set = 0; set < kKeywordSets; ++set) {
+            constexpr int keywordSets = 9;
+            for (int set = 0; set < keywordSets; ++set) {
                 const char* words = sci->lexer()->keywords(set + 1);
                 editor.SendScintilla(Sci::SCI_SETKEYWORDS, static_cast<uintptr_t>(set), words ? words : "");
             }
@@ -186,7 +186,7 @@ private:
     struct IntSetting {
         unsigned get, set;
     };
-    static constexpr IntSetting kIntSettings[] = {
+    static constexpr IntSetting intSettings[] = {
         {Sci::SCI_GETTABWIDTH, Sci::SCI_SETTABWIDTH},
         {Sci::SCI_GETINDENT, Sci::SCI_SETINDENT},
         {Sci::SCI_GETUSETABS, Sci::SCI_SETUSETABS},
@@ -208,7 +208,7 @@ private:
         return text;
     }
 
-    long values_[std::size(kIntSettings)] = {};
+    long values_[std::size(intSettings)] = {};
     long lexer_ = 0;
     std::vector<std::pair<std::string, std::string>> properties_;
 };
@@ -228,12 +228,12 @@ ILoader* loaderInterfaceOf(void* document, const ILoader* someLoader, const void
 // is gone, whether or not another editor still lives.
 void keepOriginalDocument(Sci& editor, const ILoader* someLoader, const void* itsDocument)
 {
-    static const char* const kHeld = "scrivletOriginalDocumentHeld";
-    if (!dynamic_cast<QsciScintilla*>(&editor) || editor.property(kHeld).toBool())
+    static const char* const heldProperty = "scrivletOriginalDocumentHeld";
+    if (!dynamic_cast<QsciScintilla*>(&editor) || editor.property(heldProperty).toBool())
         return;
     void* original = editor.SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
     editor.SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0UL, original);
-    editor.setProperty(kHeld, true);
+    editor.setProperty(heldProperty, true);
     ILoader* reference = loaderInterfaceOf(original, someLoader, itsDocument);
     QObject::connect(&editor, &QObject::destroyed, [reference] { reference->Release(); });
 }
@@ -272,9 +272,9 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
 
     Utf8Check utf8;
     LineEndSniffer lineEnds;
-    std::vector<char> buffer(static_cast<std::size_t>(kChunk));
+    std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
     for (;;) {
-        const qint64 n = file.read(buffer.data(), kChunk);
+        const qint64 n = file.read(buffer.data(), chunkSize);
         if (n < 0) {
             result.error = file.errorString();
             return result;

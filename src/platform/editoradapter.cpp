@@ -1,9 +1,14 @@
 #include "platform/editoradapter.h"
 
 #include <algorithm>
+#include <string>
+
+#include <QString>
 
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
+
+#include "core/eightbittext.h"
 
 namespace scrivlet {
 
@@ -64,19 +69,6 @@ long long EditorAdapter::length() const
     return editor_.SendScintilla(Sci::SCI_GETLENGTH);
 }
 
-std::string EditorAdapter::textBetween(long long from, long long to) const
-{
-    const long long size = length();
-    const long long start = std::clamp(std::min(from, to), 0LL, size);
-    const long long end = std::clamp(std::max(from, to), 0LL, size);
-    if (end == start)
-        return {};
-    // The range pointer reads in place (length-counted, so NUL bytes come along).
-    const auto* bytes = reinterpret_cast<const char*>(editor_.SendScintilla(
-        Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(end - start)));
-    return bytes ? std::string(bytes, static_cast<std::size_t>(end - start)) : std::string();
-}
-
 void EditorAdapter::replaceRange(long long start, long long end, std::string_view text)
 {
     // Through the target, which takes a length: SCI_INSERTTEXT and SCI_REPLACESEL stop at a NUL byte.
@@ -112,16 +104,19 @@ void EditorAdapter::applyInsertion(const InsertionPlan& plan)
     placeCaret(plan.caret);
 }
 
-void EditorAdapter::undo()
+void EditorAdapter::wrapSelection(std::string_view openTag, std::string_view closeTag)
 {
-    QuietEdit quiet(editor_);
-    editor_.SendScintilla(Sci::SCI_UNDO);
+    const Selection sel = selection();
+    applyInsertion(planInsertion(sel.start, sel.end, openTag, closeTag));
 }
 
-void EditorAdapter::redo()
+QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& text)
 {
-    QuietEdit quiet(editor_);
-    editor_.SendScintilla(Sci::SCI_REDO);
+    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8)
+        return text.toUtf8();
+    const std::string bytes =
+        toEightBitHtml(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 } // namespace scrivlet

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include <QByteArray>
 #include <QMetaObject>
 
 #include "core/insertplan.h"
@@ -45,8 +46,6 @@ public:
 
     // The main selection, whichever way it was made.
     Selection selection() const;
-    // The bytes between the two positions (either order, clamped to the document), all of them.
-    std::string textBetween(long long from, long long to) const;
     // The document's length in bytes.
     long long length() const;
 
@@ -60,10 +59,12 @@ public:
     // its modified flag as they were.
     void applyInsertion(const InsertionPlan& plan);
 
-    // Undo and redo of one step. Unlike the editor's own, their cost does not grow with the position
-    // of the change in the document.
-    void undo();
-    void redo();
+    // Wraps the selection between `openTag` and `closeTag`, texts taken exactly as given, as one undo
+    // step. Afterwards nothing is selected and the caret stands after the closing text, or after the
+    // selected text when there is no closing text (after the opening text when nothing was selected).
+    // The selected text is left where it is, so the cost does not depend on its size. An empty
+    // `closeTag` means no closing text.
+    void wrapSelection(std::string_view openTag, std::string_view closeTag);
 
     // Every change made here is made inside a QuietEdit.
 
@@ -73,5 +74,10 @@ private:
 
     QsciScintillaBase& editor_;
 };
+
+// The bytes that `text` is in the editor's document: UTF-8 in a UTF-8 document; in an 8-bit document
+// each character it can hold as its byte and every other one as an HTML numeric character reference.
+// Every path that puts text into the document goes through this rule.
+QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& text);
 
 } // namespace scrivlet

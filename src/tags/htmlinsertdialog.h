@@ -25,9 +25,6 @@ public:
     // The fields' texts (UTF-8); meaningful once the dialog ended with OK.
     TInsertBuffer TransferData() const;
 
-    QLineEdit* openEdit() const { return open_; }
-    QLineEdit* closeEdit() const { return close_; }
-
 private:
     QLineEdit* open_ = nullptr;
     QLineEdit* close_ = nullptr;

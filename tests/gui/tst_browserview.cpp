@@ -59,8 +59,8 @@ private slots:
     {
         AppFixture f;
         const QString record = f.path(QStringLiteral("record.txt"));
-        f.app->SysBrowser = false;
-        f.app->BrowserPath =
+        f.app->settings().SysBrowser = false;
+        f.app->settings().BrowserPath =
             QFile::encodeName(makeRecorder(f.path(QStringLiteral("my browser/view er")), record)).toStdString();
         const QString docDir = f.path(QStringLiteral("my docs"));
         QDir().mkpath(docDir);
@@ -91,8 +91,8 @@ private slots:
     {
         AppFixture f;
         const QString record = f.path(QStringLiteral("record.txt"));
-        f.app->SysBrowser = false;
-        f.app->BrowserPath = QFile::encodeName(makeRecorder(f.path(QStringLiteral("rec")), record)).toStdString();
+        f.app->settings().SysBrowser = false;
+        f.app->settings().BrowserPath = QFile::encodeName(makeRecorder(f.path(QStringLiteral("rec")), record)).toStdString();
         const QString doc = f.path(QStringLiteral("page.htm"));
         QVERIFY(writeFile(doc, "<p>old</p>\n"));
         f.client()->OpenFile(QFile::encodeName(doc).constData());
@@ -112,8 +112,8 @@ private slots:
     {
         AppFixture f;
         const QString record = f.path(QStringLiteral("record.txt"));
-        f.app->SysBrowser = false;
-        f.app->BrowserPath = QFile::encodeName(makeRecorder(f.path(QStringLiteral("rec")), record)).toStdString();
+        f.app->settings().SysBrowser = false;
+        f.app->settings().BrowserPath = QFile::encodeName(makeRecorder(f.path(QStringLiteral("rec")), record)).toStdString();
         f.client()->OpenFile(nullptr);
         replaceText(*f.editor(), "<h1>fresh</h1>\n");
         const QString doc = f.path(QStringLiteral("fresh page.htm"));
@@ -152,8 +152,8 @@ private slots:
         QFETCH(bool, untitled);
         QFETCH(QString, expected);
         AppFixture f;
-        f.app->SysBrowser = sysBrowser;
-        f.app->BrowserPath = QFile::encodeName(browserPath).toStdString();
+        f.app->settings().SysBrowser = sysBrowser;
+        f.app->settings().BrowserPath = QFile::encodeName(browserPath).toStdString();
         const QString doc = f.path(QStringLiteral("page.htm"));
         if (untitled) {
             f.client()->OpenFile(nullptr);
@@ -201,8 +201,8 @@ private slots:
         AppFixture f;
         const QString record = f.path(QStringLiteral("record.txt"));
         const QString recorder = makeRecorder(f.path(QStringLiteral("my browser/rec")), record);
-        f.app->SysBrowser = false;
-        f.app->BrowserPath =
+        f.app->settings().SysBrowser = false;
+        f.app->settings().BrowserPath =
             QFile::encodeName(browserPath.replace(QStringLiteral("REC"), QLatin1Char('\'') + recorder + QLatin1Char('\'')))
                 .toStdString();
         const QString doc = f.path(docName);
@@ -288,8 +288,8 @@ private slots:
         if (!browserVariable.isEmpty())
             qputenv("BROWSER", browserVariable.replace("REC", "'" + QFile::encodeName(browser) + "'"));
 
-        f.app->SysBrowser = true;
-        f.app->BrowserPath = "/nonexistent/not-this-one";
+        f.app->settings().SysBrowser = true;
+        f.app->settings().BrowserPath = "/nonexistent/not-this-one";
         const QString doc = f.path(QStringLiteral("my page #1.htm"));
         QVERIFY(writeFile(doc, "<html><body>hi</body></html>\n"));
         f.client()->OpenFile(QFile::encodeName(doc).constData());

@@ -98,8 +98,8 @@ void TstColorTags::insertsCode()
     QFETCH(long, caret);
     AppFixture f;
     ColorDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
-    f.app->LCTag = lower;
+    f.app->setDialogProvider(dialogs);
+    f.app->settings().LCTag = lower;
     prepareWordSelection(*f.editor());
     dialogs.colorAnswers << colour;
     QVERIFY(f.frame->routeCommand(CommandId(command)));
@@ -115,7 +115,7 @@ void TstColorTags::cancelChangesNothing()
 {
     AppFixture f;
     ColorDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
+    f.app->setDialogProvider(dialogs);
     prepareWordSelection(*f.editor());
     const StyleColours before = styleColours(*f.editor());
     for (const CommandId command : {cmd::CmColorCode, cmd::CmBGCOLOR, cmd::CmFontColor}) {
@@ -151,8 +151,8 @@ void TstColorTags::bodyColourPaintsEditor()
     QFETCH(bool, painted);
     AppFixture f;
     ColorDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
-    f.app->HColor = hColor;
+    f.app->setDialogProvider(dialogs);
+    f.app->settings().HColor = hColor;
     prepareWordSelection(*f.editor());
     const StyleColours before = styleColours(*f.editor());
     QVERIFY(!before.back.isEmpty());

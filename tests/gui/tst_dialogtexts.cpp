@@ -19,12 +19,13 @@
 
 #include "app/aboutdialog.h"
 #include "app/optionsdialog.h"
+#include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
 #include "core/commands.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
-#include "platform/findreplacedialog.h"
+#include "documents/findreplacedialog.h"
 #include "support/appfixture.h"
 #include "tags/htmlinsertdialog.h"
 
@@ -111,7 +112,7 @@ QStringList printingWindowClipped(AppFixture& f)
         return {QStringLiteral("no default printer, so no printing window")};
 
     AnsweringDialogs answers;
-    DialogProvider::setInstance(&answers);
+    f.app->setDialogProvider(answers);
     QStringList problems{QStringLiteral("the printing window did not appear")};
     answers.answer = [&](QDialog&) {
         // The print dialog: OK. The check runs in the first event round of the run.
@@ -127,7 +128,7 @@ QStringList printingWindowClipped(AppFixture& f)
     };
     f.client()->OpenFile(nullptr);
     f.frame->routeCommand(cmd::CmFilePrint);
-    DialogProvider::setInstance(&f.dialogs);
+    f.app->setDialogProvider(f.dialogs);
     return problems;
 }
 
@@ -187,13 +188,13 @@ void TstDialogTexts::textsShowWhole()
             record.SysBrowser = false;
             record.BrowserPath = std::string(100, 'w');
         }
-        TOptionsDialog d(f.frame, record);
+        TOptionsDialog d(f.frame, record, f.dialogs);
         problems = shownClipped(d);
     } else if (dialog == QLatin1String("free-form tag")) {
         THTMLInsertDialog d(f.frame);
         problems = shownClipped(d);
     } else if (dialog == QLatin1String("find") || dialog == QLatin1String("replace")) {
-        FindReplaceDialog d(nullptr, dialog == QLatin1String("replace"), QStringLiteral("text"));
+        FindReplaceDialog d(dialog == QLatin1String("replace"), QStringLiteral("text"));
         d.setAttribute(Qt::WA_DeleteOnClose, false);
         problems = shownClipped(d);
     } else if (dialog == QLatin1String("about")) {

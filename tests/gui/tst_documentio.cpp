@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "platform/documentio.h"
-#include "platform/editoradapter.h"
 
 using namespace scrivlet;
 
@@ -25,8 +24,8 @@ constexpr int kChunk = 1 << 20; // the loader's read size: cases below straddle 
 
 QByteArray bytesOf(QsciScintilla& editor)
 {
-    EditorAdapter adapter(editor);
-    return QByteArray::fromStdString(adapter.textBetween(0, adapter.length()));
+    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
+    return QByteArray(reinterpret_cast<const char*>(editor.SendScintilla(Sci::SCI_GETCHARACTERPOINTER)), length);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

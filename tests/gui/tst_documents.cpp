@@ -11,7 +11,7 @@
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
-#include "platform/findreplacedialog.h"
+#include "documents/findreplacedialog.h"
 #include "support/appfixture.h"
 
 using namespace scrivlet;
@@ -20,7 +20,7 @@ namespace {
 
 const QString SavePrompt = QStringLiteral("The text in the %1 file has changed.\n\nDo you want to save the changes?");
 
-std::string mru0(TScrivletApp& app) { return app.GetMenuText(TRecentFiles::FirstCommandId); }
+std::string mru0(TScrivletApp& app) { return app.recentFiles().GetMenuText(TRecentFiles::FirstCommandId); }
 
 void typeText(TScrivletEdit& editor, const QByteArray& text)
 {
@@ -244,7 +244,7 @@ void TstDocuments::saveAsCancelled()
     QCOMPARE(f.dialogs.saveRequests.size(), 1);
     QCOMPARE(f.child()->windowTitle(), QStringLiteral("New Document"));
     QVERIFY(isModified(*f.editor()));
-    QVERIFY(f.app->entries().empty());
+    QVERIFY(f.app->recentFiles().entries().empty());
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
@@ -276,7 +276,7 @@ void TstDocuments::saveFailure()
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Unable to write file %1 to disk.").arg(file));
     QVERIFY(isModified(*f.editor()));
     QCOMPARE(f.child()->windowTitle(), QStringLiteral("New Document"));
-    QVERIFY(f.app->entries().empty());
+    QVERIFY(f.app->recentFiles().entries().empty());
     if (frozenFolder)
         QVERIFY(!QFileInfo::exists(file));
 
@@ -357,7 +357,7 @@ void TstDocuments::settingsWrittenAtClose()
 {
     AppFixture f;
     QFile::remove(f.iniPath());
-    f.app->BrowserPath = "/usr/bin/true";
+    f.app->settings().BrowserPath = "/usr/bin/true";
     QVERIFY(f.frame->close());
     const QByteArray ini = readFile(f.iniPath());
     const QList<QByteArray> keys = {"LCaseTag=", "BlankFile=", "SysBrowser=", "MRUSize=", "HColor=", "BrowserPath="};
@@ -492,7 +492,7 @@ void TstDocuments::recentEntryOfMissingFile()
 {
     AppFixture f(QByteArray("[Options]\r\nBlankFile=0\r\n"));
     const QString missing = f.path(QStringLiteral("gone.htm"));
-    f.app->SaveMenuChoice(missing.toStdString());
+    f.app->recentFiles().SaveMenuChoice(missing.toStdString());
     QVERIFY(f.frame->routeCommand(TRecentFiles::FirstCommandId));
     QCOMPARE(f.childCount(), 1);
     QCOMPARE(f.dialogs.messages.value(0).text, QStringLiteral("Unable to read file %1 from disk.").arg(missing));
@@ -530,10 +530,10 @@ void TstDocuments::openFilterRemembered()
         }
     } dialogs;
     AppFixture f;
-    DialogProvider::setInstance(&dialogs);
+    f.app->setDialogProvider(dialogs);
     f.frame->routeCommand(cmd::CmFileOpen);
     f.frame->routeCommand(cmd::CmFileOpen);
-    DialogProvider::setInstance(&f.dialogs);
+    f.app->setDialogProvider(f.dialogs);
     QCOMPARE(dialogs.openRequests.size(), 2);
     QCOMPARE(dialogs.openRequests[0].selectedFilter, 0);
     QCOMPARE(dialogs.openRequests[1].selectedFilter, 1);

@@ -6,6 +6,7 @@
 #include <Qsci/qscilexerhtml.h>
 
 #include "core/contrast.h"
+#include "documents/documentcontext.h"
 #include "documents/scrivletedit.h"
 
 using namespace scrivlet;
@@ -36,6 +37,11 @@ const char Page[] = "<!DOCTYPE html>\r\n<html><body class=\"x\"><p>Hello &amp; b
 class TstEditorColours : public QObject {
     Q_OBJECT
 
+    // The editor asks nothing here; its context only has to exist.
+    SettingsRecord options_;
+    DialogProvider dialogs_;
+    DocumentContext context{&options_, &dialogs_, {}};
+
 private slots:
     void everyStyleReadableOnItsPaper_data()
     {
@@ -51,7 +57,7 @@ private slots:
     void everyStyleReadableOnItsPaper()
     {
         QFETCH(QPalette, palette);
-        TScrivletEdit editor;
+        TScrivletEdit editor(context);
         editor.setPalette(palette);
         const Rgb base = toRgb(palette.color(QPalette::Base));
         QCOMPARE(editor.paperColour(), palette.color(QPalette::Base));
@@ -76,7 +82,7 @@ private slots:
     // What the user sees with a dark palette: light text on a dark page, no light band on any line.
     void darkPaletteRendersLightTextOnDark()
     {
-        TScrivletEdit editor;
+        TScrivletEdit editor(context);
         editor.setPalette(Dark);
         editor.SendScintilla(Sci::SCI_SETTEXT, Page);
         editor.resize(500, 160);
@@ -109,7 +115,7 @@ private slots:
     // A background painted from a BODY colour stays through a palette change; the text keeps its colours.
     void bodyPaperOutlivesPaletteChange()
     {
-        TScrivletEdit editor;
+        TScrivletEdit editor(context);
         editor.setPalette(Dark);
         const long foreBefore = editor.SendScintilla(Sci::SCI_STYLEGETFORE, QsciLexerHTML::Tag);
         editor.SetBkgndColor(QColor(0x10, 0x20, 0x30));

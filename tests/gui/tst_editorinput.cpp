@@ -223,7 +223,7 @@ void TstEditorInput::textInput()
     QFETCH(QByteArray, expected);
     AppFixture f;
     AnsweringDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
+    f.app->setDialogProvider(dialogs);
     dialogs.openAnswers << f.path(QStringLiteral("doc.htm"));
     writeFile(f.path(QStringLiteral("doc.htm")), eightBit ? QByteArray("caf\xe9 X") : QByteArray("caf\xc3\xa9 X"));
     QVERIFY(f.frame->routeCommand(cmd::CmFileOpen));
@@ -231,7 +231,7 @@ void TstEditorInput::textInput()
     TScrivletEdit& editor = *f.editor();
     const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
     selectBytes(editor, length - 1, length);
-    f.app->LCTag = true;
+    f.app->settings().LCTag = true;
     if (path == QLatin1String("typing")) {
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));

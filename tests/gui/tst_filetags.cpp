@@ -76,7 +76,7 @@ void TstFileTags::fileTag()
     QFETCH(QString, path);
     QFETCH(QByteArray, expected);
     AppFixture f;
-    f.app->LCTag = lower;
+    f.app->settings().LCTag = lower;
     prepareWordSelection(*f.editor());
     f.dialogs.openAnswers << path;
     QVERIFY(f.frame->routeCommand(CommandId(command)));
@@ -107,7 +107,7 @@ void TstFileTags::filters()
 void TstFileTags::longPathGoesInWhole()
 {
     AppFixture f;
-    f.app->LCTag = true;
+    f.app->settings().LCTag = true;
     const QString path = QLatin1Char('/') + QString(300, QLatin1Char('D')) + QStringLiteral("/Pic.GIF");
     for (const CommandId command : {cmd::CmIMG, cmd::CmBackground, cmd::CmApplet}) {
         prepareWordSelection(*f.editor());
@@ -123,7 +123,7 @@ void TstFileTags::cancelChangesNothing()
 {
     AppFixture f;
     AnsweringDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
+    f.app->setDialogProvider(dialogs);
     prepareWordSelection(*f.editor());
     for (const CommandId command : {cmd::CmIMG, cmd::CmBackground, cmd::CmApplet, cmd::CmOtherTag}) {
         QVERIFY(f.frame->routeCommand(command));
@@ -158,8 +158,8 @@ void TstFileTags::otherTag()
     QFETCH(long, caret);
     AppFixture f;
     AnsweringDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
-    f.app->LCTag = true;
+    f.app->setDialogProvider(dialogs);
+    f.app->settings().LCTag = true;
     prepareWordSelection(*f.editor());
     dialogs.answer = [&](QDialog& dialog) {
         field(dialog, "open")->setText(open);
@@ -176,7 +176,7 @@ void TstFileTags::otherTagDialog()
 {
     AppFixture f;
     AnsweringDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
+    f.app->setDialogProvider(dialogs);
     prepareWordSelection(*f.editor());
     QStringList seen; // the fields as each use of the dialog starts
     dialogs.answer = [&](QDialog& dialog) {

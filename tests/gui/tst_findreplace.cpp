@@ -7,7 +7,7 @@
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
-#include "platform/findreplacedialog.h"
+#include "documents/findreplacedialog.h"
 #include "support/appfixture.h"
 
 using namespace scrivlet;

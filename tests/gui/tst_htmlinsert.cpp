@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/editoradapter.h"
-#include "platform/htmlinsert.h"
+#include "tags/htmlinsert.h"
 
 using namespace scrivlet;
 
@@ -27,8 +27,21 @@ void setBytes(QsciScintilla& editor, const std::string& bytes)
 
 QByteArray bytesOf(QsciScintilla& editor)
 {
-    EditorAdapter adapter(editor);
-    return QByteArray::fromStdString(adapter.textBetween(0, adapter.length()));
+    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
+    return QByteArray(reinterpret_cast<const char*>(editor.SendScintilla(Sci::SCI_GETCHARACTERPOINTER)), length);
+}
+
+// Undo and redo of one step with the change notifications held back, as the program's editor does.
+void quietUndo(QsciScintilla& editor)
+{
+    QuietEdit quiet(editor);
+    editor.SendScintilla(Sci::SCI_UNDO);
+}
+
+void quietRedo(QsciScintilla& editor)
+{
+    QuietEdit quiet(editor);
+    editor.SendScintilla(Sci::SCI_REDO);
 }
 
 QByteArray b(const std::string& s) { return QByteArray::fromStdString(s); }
@@ -196,8 +209,7 @@ private slots:
         const EditorAdapter::Selection sel = adapter.selection();
         QCOMPARE(sel.start, 0LL);
         QCOMPARE(sel.end, 4LL);
-        QCOMPARE(b(adapter.textBetween(sel.start, sel.end)), QByteArray("a\0b\xe9", 4));
-        QCOMPARE(b(adapter.textBetween(9, 4)), QByteArray(" tail"));
+        QCOMPARE(bytesOf(*editor).mid(sel.start, sel.end - sel.start), QByteArray("a\0b\xe9", 4));
 
         adapter.replaceSelection(std::string_view("X\0Y", 3));
         QCOMPARE(bytesOf(*editor), QByteArray("X\0Y tail", 8));
@@ -222,16 +234,15 @@ private slots:
         QCOMPARE(lines.count(), 1);
         QCOMPARE(modification.count(), 1);
 
-        EditorAdapter adapter(*editor);
-        adapter.undo();
+        quietUndo(*editor);
         QCOMPARE(bytesOf(*editor), QByteArray("word"));
         QCOMPARE(text.count(), 2);
         QVERIFY(!modified(*editor));
-        adapter.redo();
+        quietRedo(*editor);
         QCOMPARE(bytesOf(*editor), QByteArray("<p>\r\nword\r\n</p>"));
         QCOMPARE(text.count(), 3);
 
-        adapter.replaceSelection("x");
+        EditorAdapter(*editor).replaceSelection("x");
         QCOMPARE(text.count(), 4);
         QCOMPARE(lines.count(), 3);
 

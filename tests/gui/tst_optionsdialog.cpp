@@ -17,6 +17,9 @@ using namespace scrivlet;
 
 namespace {
 
+// The questions of a dialog made without the program (none is expected): answered, never shown.
+QueuedDialogs noDialogs;
+
 // The browser controls' state: "<radio> path=<text> ro=<0|1> browse=<0|1>".
 QString browserState(const TOptionsDialog& d)
 {
@@ -72,7 +75,7 @@ void TstOptionsDialog::initialState()
     QFETCH(QString, size);
     QFETCH(QString, checks);
     AppFixture f(ini);
-    TOptionsDialog d(f.frame, *f.app);
+    TOptionsDialog d(f.frame, f.app->settings(), f.dialogs);
     QCOMPARE(d.windowTitle(), QStringLiteral("Options"));
     QCOMPARE(browserState(d), browser);
     QCOMPARE(d.MRU->text(), size);
@@ -81,7 +84,7 @@ void TstOptionsDialog::initialState()
 
 void TstOptionsDialog::textsAndOrder()
 {
-    TOptionsDialog d(nullptr, SettingsRecord{});
+    TOptionsDialog d(nullptr, SettingsRecord{}, noDialogs);
     QStringList texts;
     for (QWidget* w = d.findChild<QPushButton*>(QStringLiteral("ok")); w; w = w->nextInFocusChain()) {
         if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -101,7 +104,7 @@ void TstOptionsDialog::textsAndOrder()
 
 void TstOptionsDialog::radioButtons()
 {
-    TOptionsDialog d(nullptr, SettingsRecord{});
+    TOptionsDialog d(nullptr, SettingsRecord{}, noDialogs);
     d.show();
     QTest::mouseClick(d.spec, Qt::LeftButton);
     QCOMPARE(browserState(d), QStringLiteral("ext path= ro=0 browse=1"));
@@ -117,7 +120,7 @@ void TstOptionsDialog::fieldLimits()
 {
     SettingsRecord record;
     record.SysBrowser = false;
-    TOptionsDialog d(nullptr, record);
+    TOptionsDialog d(nullptr, record, noDialogs);
     d.show();
     QTest::keyClicks(d.Browse, QString(120, QLatin1Char('p')));
     QCOMPARE(d.Browse->text().size(), 100);
@@ -146,7 +149,7 @@ void TstOptionsDialog::sizeTyping()
     QFETCH(QString, shown);
     SettingsRecord record;
     record.MRUSize = stored;
-    TOptionsDialog d(nullptr, record);
+    TOptionsDialog d(nullptr, record, noDialogs);
     d.show();
     QCOMPARE(d.MRU->text(), QString::number(stored));
     for (const QChar key : keys) {
@@ -165,11 +168,10 @@ void TstOptionsDialog::sizeTyping()
 void TstOptionsDialog::browse()
 {
     QueuedDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
     SettingsRecord record;
     record.SysBrowser = false;
     record.BrowserPath = "/old/browser";
-    TOptionsDialog d(nullptr, record);
+    TOptionsDialog d(nullptr, record, dialogs);
     d.show();
     const QString longPath = QStringLiteral("/opt/") + QString(150, QLatin1Char('L')) + QStringLiteral("/Run");
     dialogs.openAnswers << QStringLiteral("/usr/bin/Web Browser") << QString() << longPath;
@@ -186,7 +188,6 @@ void TstOptionsDialog::browse()
     QCOMPARE(d.Browse->text(), QStringLiteral("/usr/bin/Web Browser"));
     QTest::mouseClick(d.Brz, Qt::LeftButton); // longer than the field: shown whole
     QCOMPARE(d.Browse->text(), longPath);
-    DialogProvider::setInstance(nullptr);
 }
 
 void TstOptionsDialog::okCopiesBack_data()
@@ -206,7 +207,7 @@ void TstOptionsDialog::okCopiesBack()
     QFETCH(int, pathLength);
     AppFixture f;
     AnsweringDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
+    f.app->setDialogProvider(dialogs);
     const QByteArray iniBefore = readFile(f.iniPath());
     const QString path = QStringLiteral("/b/") + QString(pathLength - 3, QLatin1Char('W'));
     dialogs.answer = [&](QDialog& dialog) {
@@ -222,12 +223,12 @@ void TstOptionsDialog::okCopiesBack()
     };
     QVERIFY(f.frame->routeCommand(cmd::CmOptions));
     QCOMPARE(dialogs.execTitles, QStringList{QStringLiteral("Options")});
-    QCOMPARE(f.app->LCTag, false);
-    QCOMPARE(f.app->MRUSize, expectedSize);
-    QCOMPARE(f.app->SysBrowser, false);
-    QCOMPARE(f.app->blnk, false);
-    QCOMPARE(f.app->HColor, false);
-    QCOMPARE(QString::fromStdString(f.app->BrowserPath), path.left(100));
+    QCOMPARE(f.app->settings().LCTag, false);
+    QCOMPARE(f.app->settings().MRUSize, expectedSize);
+    QCOMPARE(f.app->settings().SysBrowser, false);
+    QCOMPARE(f.app->settings().blnk, false);
+    QCOMPARE(f.app->settings().HColor, false);
+    QCOMPARE(QString::fromStdString(f.app->settings().BrowserPath), path.left(100));
     QCOMPARE(readFile(f.iniPath()), iniBefore); // nothing written yet
 
     // Opened again in the same run, the dialog shows the new values.
@@ -245,7 +246,7 @@ void TstOptionsDialog::cancelChangesNothing()
 {
     AppFixture f;
     AnsweringDialogs dialogs;
-    DialogProvider::setInstance(&dialogs);
+    f.app->setDialogProvider(dialogs);
     dialogs.answer = [](QDialog& dialog) {
         auto& d = static_cast<TOptionsDialog&>(dialog);
         d.spec->click();
@@ -255,10 +256,10 @@ void TstOptionsDialog::cancelChangesNothing()
         return int(QDialog::Rejected);
     };
     QVERIFY(f.frame->routeCommand(cmd::CmOptions));
-    QCOMPARE(f.app->LCTag, true);
-    QCOMPARE(f.app->MRUSize, 4);
-    QCOMPARE(f.app->SysBrowser, true);
-    QCOMPARE(f.app->BrowserPath, std::string());
+    QCOMPARE(f.app->settings().LCTag, true);
+    QCOMPARE(f.app->settings().MRUSize, 4);
+    QCOMPARE(f.app->settings().SysBrowser, true);
+    QCOMPARE(f.app->settings().BrowserPath, std::string());
 }
 
 QTEST_MAIN(TstOptionsDialog)

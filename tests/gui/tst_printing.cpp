@@ -291,10 +291,9 @@ private slots:
 
     void init()
     {
-        DialogProvider::setInstance(&dialogs_);
         dialogs_ = FakeDialogs();
         const std::string settings = settingsFilePath(home_.path().toStdString());
-        app_ = std::make_unique<TScrivletApp>(settings, readMRUSize(settings));
+        app_ = std::make_unique<TScrivletApp>(settings, readMRUSize(settings), dialogs_);
         app_->InitMainWindow();
         app_->mainWindow()->show();
     }
@@ -304,7 +303,6 @@ private slots:
         for (auto* child : app_->mainWindow()->client()->children())
             child->client->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
         app_.reset();
-        DialogProvider::setInstance(nullptr);
     }
 
     void printsWholeTextAsDocument()

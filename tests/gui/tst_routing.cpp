@@ -19,7 +19,7 @@
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
-#include "platform/findreplacedialog.h"
+#include "documents/findreplacedialog.h"
 #include "support/appfixture.h"
 
 using namespace scrivlet;
@@ -420,8 +420,8 @@ void TstRouting::recentFiles()
     const QString b = f.path(QStringLiteral("b.htm"));
     QVERIFY(writeFile(a, "A"));
     QVERIFY(writeFile(b, "B"));
-    f.app->SaveMenuChoice(a.toStdString());
-    f.app->SaveMenuChoice(b.toStdString());
+    f.app->recentFiles().SaveMenuChoice(a.toStdString());
+    f.app->recentFiles().SaveMenuChoice(b.toStdString());
     emit file->aboutToShow();
     emit file->aboutToShow(); // shown twice: the entries are not repeated
     QList<QAction*> actions = file->actions();
@@ -450,7 +450,7 @@ void TstRouting::recentFiles()
     QCOMPARE(f.childCount(), 1);
     QCOMPARE(f.child()->windowTitle(), a);
     QCOMPARE(documentBytes(*f.editor()), QByteArray("A"));
-    QCOMPARE(f.app->GetMenuText(TRecentFiles::FirstCommandId), b.toStdString()); // order unchanged
+    QCOMPARE(f.app->recentFiles().GetMenuText(TRecentFiles::FirstCommandId), b.toStdString()); // order unchanged
 }
 
 void TstRouting::recentFilesSizeZero()

@@ -13,7 +13,6 @@
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
-#include "platform/editoradapter.h"
 
 // The program's pictures live in the GUI library's resources, which a test must register itself.
 static void initResources() { Q_INIT_RESOURCE(scrivlet); }
@@ -63,9 +62,8 @@ AppFixture::AppFixture(const QByteArray& iniText)
         if (ini.open(QIODevice::WriteOnly))
             ini.write(iniText);
     }
-    DialogProvider::setInstance(&dialogs);
     const std::string settingsFile = settingsFilePath(QFile::encodeName(dir.path()).toStdString());
-    app = std::make_unique<TScrivletApp>(settingsFile, readMRUSize(settingsFile));
+    app = std::make_unique<TScrivletApp>(settingsFile, readMRUSize(settingsFile), dialogs);
     app->InitMainWindow();
     frame = app->mainWindow();
     frame->resize(800, 600);
@@ -77,7 +75,6 @@ AppFixture::~AppFixture()
 {
     app.reset();
     settle();
-    DialogProvider::setInstance(nullptr);
 }
 
 TMDIScrivletClient* AppFixture::client() const { return frame->client(); }
@@ -94,8 +91,9 @@ void AppFixture::settle()
 
 QByteArray documentBytes(TScrivletEdit& editor)
 {
-    EditorAdapter adapter(editor);
-    return QByteArray::fromStdString(adapter.textBetween(0, adapter.length()));
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const auto* bytes = reinterpret_cast<const char*>(editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return QByteArray(bytes, length);
 }
 
 bool isModified(TScrivletEdit& editor) { return editor.SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0; }

@@ -53,7 +53,8 @@ public:
 };
 
 // The program as main() makes it, in a fresh temporary start folder: the settings file there holds
-// `iniText` (none when empty), the dialogs are answered by `dialogs`, the main window is shown.
+// `iniText` (none when empty), the dialogs are answered by `dialogs` (app->setDialogProvider hands
+// them to another provider), the main window is shown.
 class AppFixture {
 public:
     explicit AppFixture(const QByteArray& iniText = {});

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/filetags.h"
+#include "core/filereference.h"
 
 using namespace scrivlet;
 

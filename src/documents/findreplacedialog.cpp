@@ -1,4 +1,4 @@
-#include "platform/findreplacedialog.h"
+#include "documents/findreplacedialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -12,7 +12,7 @@
 
 namespace scrivlet {
 
-FindReplaceDialog::FindReplaceDialog(FileEditor* /*editor*/, bool replace, const QString& initialText)
+FindReplaceDialog::FindReplaceDialog(bool replace, const QString& initialText, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(replace ? tr("Replace") : tr("Find"));
     setModal(false);

@@ -9,14 +9,12 @@ class QRadioButton;
 
 namespace scrivlet {
 
-class FileEditor;
-
 // The modeless find or replace dialog of one editor: search text, match case, whole word and
 // direction; Replace adds the replacement text and the Replace and Replace All buttons.
 class FindReplaceDialog : public QDialog {
     Q_OBJECT
 public:
-    FindReplaceDialog(FileEditor* editor, bool replace, const QString& initialText);
+    FindReplaceDialog(bool replace, const QString& initialText, QWidget* parent = nullptr);
 
     QString findText() const;
     QString replaceText() const;

@@ -1,4 +1,4 @@
-#include "core/filetags.h"
+#include "core/filereference.h"
 
 #include "core/tagcase.h"
 

@@ -1,8 +1,7 @@
-#include "platform/htmlinsert.h"
+#include "tags/htmlinsert.h"
 
 #include <cstring>
 
-#include "core/insertplan.h"
 #include "core/tagcase.h"
 #include "platform/editoradapter.h"
 
@@ -32,9 +31,7 @@ void htmlInsert(QsciScintillaBase& editor, char* openTag, char* closeTag, bool l
 
 void htmlInsert(QsciScintillaBase& editor, std::string_view openTag, std::string_view closeTag)
 {
-    EditorAdapter adapter(editor);
-    const EditorAdapter::Selection sel = adapter.selection();
-    adapter.applyInsertion(planInsertion(sel.start, sel.end, openTag, closeTag));
+    EditorAdapter(editor).wrapSelection(openTag, closeTag);
 }
 
 } // namespace scrivlet

@@ -1,4 +1,4 @@
-#include "platform/fileeditor.h"
+#include "documents/fileeditor.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,12 +15,11 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
-#include "core/eightbittext.h"
-
+#include "documents/documentcontext.h"
+#include "documents/findreplacedialog.h"
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
 #include "platform/editoradapter.h"
-#include "platform/findreplacedialog.h"
 
 namespace scrivlet {
 
@@ -73,7 +72,7 @@ QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* o
 
 } // namespace
 
-FileEditor::FileEditor(QWidget* parent) : QsciScintilla(parent)
+FileEditor::FileEditor(const DocumentContext& context, QWidget* parent) : QsciScintilla(parent), context_(context)
 {
     // Installed after QScintilla's own factory (made with the first editor), so it is asked first.
     static const bool installed = [] {
@@ -209,7 +208,7 @@ void FileEditor::redo()
 
 int FileEditor::showMessage(const QString& text, int icon, int buttons)
 {
-    return DialogProvider::instance().message(this, QApplication::applicationName(), text,
+    return context_.dialogProvider().message(this, QApplication::applicationName(), text,
                                               static_cast<QMessageBox::Icon>(icon),
                                               static_cast<QMessageBox::StandardButtons>(buttons));
 }
@@ -319,7 +318,7 @@ void FileEditor::openSearchDialog(bool replace)
     QString initial = searchText_;
     if (hasSelectedText() && !selectedText().contains(QLatin1Char('\n')))
         initial = selectedText();
-    auto* dialog = new FindReplaceDialog(this, replace, initial);
+    auto* dialog = new FindReplaceDialog(replace, initial);
     dialog->setParent(window(), Qt::Dialog);
     dialog->setOptions(matchCase_, wholeWord_, forward_);
     slot = dialog;
@@ -349,11 +348,7 @@ void FileEditor::openSearchDialog(bool replace)
 
 QByteArray FileEditor::encodeForDocument(const QString& text) const
 {
-    if (isUtf8Document())
-        return text.toUtf8();
-    const std::string bytes =
-        toEightBitHtml(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    return scrivlet::encodeForDocument(*this, text);
 }
 
 namespace {

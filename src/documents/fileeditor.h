@@ -8,15 +8,18 @@
 
 namespace scrivlet {
 
+struct DocumentContext;
 class FindReplaceDialog;
 
-// The document editor of the platform layer: a QScintilla editor that holds a file's bytes exactly,
-// knows its file name and modified flag, answers the edit, save and search commands, and asks before
-// its changes are lost. Message boxes are captioned with the application's name.
+// A document's file editor: a QScintilla editor that holds a file's bytes exactly, knows its file
+// name and modified flag, answers the edit, save and search commands, and asks before its changes are
+// lost. Its questions go through the context's dialog provider; message boxes are captioned with the
+// application's name.
 class FileEditor : public QsciScintilla, public CommandTarget {
     Q_OBJECT
 public:
-    explicit FileEditor(QWidget* parent = nullptr);
+    // `context` outlives the editor.
+    explicit FileEditor(const DocumentContext& context, QWidget* parent = nullptr);
     ~FileEditor() override;
 
     // The document's full path; empty while it has none.
@@ -32,13 +35,10 @@ public:
     bool Write(const QString& path);
     // True when nothing needed saving or the text was written; the save-as step when there is no name.
     bool Save();
-    // Asks for a new name and writes there. The platform's version has no dialog of its own.
+    // Asks for a new name and writes there. This base has no dialog of its own.
     virtual bool SaveAs();
     // The save-changes prompt: false keeps the window open.
     bool CanClose();
-
-    // The text the user last searched for.
-    const QString& searchText() const { return searchText_; }
 
     // Command handlers and enabling queries of the editor.
     void CmEditUndo();
@@ -101,11 +101,14 @@ protected:
     // Shows a message box captioned with the application's name.
     int showMessage(const QString& text, int icon, int buttons);
 
+    const DocumentContext& context() const { return context_; }
+
 private:
     void openSearchDialog(bool replace);
     void keepStandardKeys();
     bool isUtf8Document() const;
 
+    const DocumentContext& context_;
     QString fileName_;
     QString searchText_;
     bool matchCase_ = false;

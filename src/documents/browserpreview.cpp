@@ -1,3 +1,5 @@
+#include "documents/browserpreview.h"
+
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
@@ -6,10 +8,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "app/scrivletapp.h"
 #include "core/browsercmd.h"
-#include "documents/mdichild.h"
-#include "documents/scrivletedit.h"
+#include "documents/documentcontext.h"
+#include "documents/fileeditor.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -113,27 +114,25 @@ bool startBrowser(const BrowserLaunch& launch)
 
 } // namespace
 
-void TMDIScrivletChild::CmBrowserView()
+void previewInBrowser(QWidget& window, FileEditor& editor, const DocumentContext& context)
 {
     const QString caption = QStringLiteral("Scrivlet");
-    const auto answer = DialogProvider::instance().message(this, caption, QStringLiteral("Save File Before Continuing?"),
-                                                           QMessageBox::Warning,
-                                                           QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-        client->Save(); // a failed or cancelled save still previews the file as last saved
+    DialogProvider& dialogs = context.dialogProvider();
+    const auto answer = dialogs.message(&window, caption, QStringLiteral("Save File Before Continuing?"),
+                                        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    editor.Save(); // a failed or cancelled save still previews the file as last saved
 
-        // Absolute, so that a name such as "--help.htm" can never reach a browser as an option.
-        const QString name = client->FileName();
-        const std::string file = name.isEmpty() ? std::string()
-                                                : QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString();
-        const TScrivletApp* app = TScrivletApp::instance();
-        const BrowserLaunch launch = browserLaunch(app ? app->SysBrowser : true,
-                                                   app ? app->BrowserPath : std::string(), file, isExecutableFile);
-        if (!startBrowser(launch))
-            DialogProvider::instance().message(this, caption, QString::fromStdString(browserFailureText(launch)),
-                                               QMessageBox::Warning, QMessageBox::Ok);
-    }
-    show();
+    // Absolute, so that a name such as "--help.htm" can never reach a browser as an option.
+    const QString name = editor.FileName();
+    const std::string file =
+        name.isEmpty() ? std::string() : QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString();
+    const BrowserLaunch launch =
+        browserLaunch(context.systemBrowser(), context.browserPath(), file, isExecutableFile);
+    if (!startBrowser(launch))
+        dialogs.message(&window, caption, QString::fromStdString(browserFailureText(launch)), QMessageBox::Warning,
+                        QMessageBox::Ok);
 }
 
 } // namespace scrivlet

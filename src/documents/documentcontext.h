@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/settings.h"
+#include "platform/dialogprovider.h"
+
+namespace scrivlet {
+
+// What the document area, its windows and their editors need from the application. The options are
+// read at each use, never copied: they change through the Options dialog while documents are open.
+// The application owns the context; every document object refers to it.
+struct DocumentContext {
+    const SettingsRecord* options = nullptr; // the application's options
+    DialogProvider* dialogs = nullptr;       // asks every question of the documents
+    // Puts a file that was opened or saved under a new name at the top of the recent-files list.
+    std::function<void(const std::string& path)> recordRecentFile;
+
+    bool lowerCaseTags() const { return options->LCTag; }
+    bool blankAtStart() const { return options->blnk; }
+    bool systemBrowser() const { return options->SysBrowser; }
+    const std::string& browserPath() const { return options->BrowserPath; }
+    // Whether the body-colour command also paints the editor's background.
+    bool bodyColourPaintsEditor() const { return options->HColor; }
+    DialogProvider& dialogProvider() const { return *dialogs; }
+    void addRecentFile(const std::string& path) const
+    {
+        if (recordRecentFile)
+            recordRecentFile(path);
+    }
+};
+
+} // namespace scrivlet
