@@ -252,13 +252,12 @@ int main(int argc, char** argv)
     const long long maxMb = argc > 1 ? std::atoll(argv[1]) : 20;
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QuietDialogs dialogs;
-    scrivlet::DialogProvider::setInstance(&dialogs);
 
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/bench_longline-XXXXXX"));
     QTemporaryDir startDir;
     QDir::setCurrent(startDir.path());
     const std::string settings = scrivlet::settingsFilePath(startDir.path().toStdString());
-    TScrivletApp app(settings, scrivlet::readMRUSize(settings));
+    TScrivletApp app(settings, scrivlet::readMRUSize(settings), dialogs);
     app.InitMainWindow();
     app.mainWindow()->showMaximized();
     waitForIdle();
@@ -300,6 +299,5 @@ int main(int argc, char** argv)
     std::printf("\nopen = OpenFile to a painted document window, coloured to the end in the background, and idle; key = one typed character "
                 "and its repaint; Find = from the start to the selected match and its repaint; idle = CPU share "
                 "over the idle seconds while the caret blinks; peak = whole process VmHWM\n");
-    scrivlet::DialogProvider::setInstance(nullptr);
     return dialogs.messages == 0 ? 0 : 1;
 }

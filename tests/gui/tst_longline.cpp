@@ -10,7 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "core/settings.h"
+#include "documents/documentcontext.h"
 #include "documents/scrivletedit.h"
+#include "platform/dialogprovider.h"
 
 using namespace scrivlet;
 
@@ -50,7 +53,11 @@ QByteArray stylesOf(TScrivletEdit& editor, long from, long length)
 }
 
 struct Shown {
-    TScrivletEdit editor;
+    // The editor asks nothing here; its context only has to exist.
+    SettingsRecord options;
+    DialogProvider dialogs;
+    DocumentContext context{&options, &dialogs, {}};
+    TScrivletEdit editor{context};
     explicit Shown(const QByteArray& text)
     {
         editor.resize(800, 300);
