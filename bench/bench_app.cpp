@@ -35,27 +35,6 @@ using scrivlet::TMDIScrivletChild;
 using scrivlet::TScrivletApp;
 using Sci = QsciScintillaBase;
 
-// Any message box would stop the run unseen: count it and answer No.
-class QuietDialogs : public scrivlet::DialogProvider {
-public:
-    int messages = 0;
-    QMessageBox::StandardButton message(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-    {
-        ++messages;
-        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(caption), qPrintable(text));
-        return QMessageBox::No;
-    }
-};
-
-// Returns once the event loop has gone idle: everything posted by showing the window is handled.
-void waitForIdle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -189,7 +168,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
     const long long maxMb = argc > 1 ? std::atoll(argv[1]) : 100;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    QuietDialogs dialogs;
+    bench::QuietDialogs dialogs;
 
     // Start-up: the two kinds of window alternate so that neither profits from warm caches alone.
     std::vector<double> bare, start, barePainted, startPainted;

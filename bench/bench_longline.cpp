@@ -33,25 +33,6 @@ using scrivlet::TMDIScrivletChild;
 using scrivlet::TScrivletApp;
 using Sci = QsciScintillaBase;
 
-class QuietDialogs : public scrivlet::DialogProvider {
-public:
-    int messages = 0;
-    QMessageBox::StandardButton message(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-    {
-        ++messages;
-        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(caption), qPrintable(text));
-        return QMessageBox::No;
-    }
-};
-
-void waitForIdle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 double cpuMs()
 {
     timespec ts{};
@@ -251,7 +232,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
     const long long maxMb = argc > 1 ? std::atoll(argv[1]) : 20;
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    QuietDialogs dialogs;
+    bench::QuietDialogs dialogs;
 
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/bench_longline-XXXXXX"));
     QTemporaryDir startDir;

@@ -7,16 +7,43 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
 #include <string>
 
+#include "platform/dialogprovider.h"
+
 namespace bench {
+
+// Any message box would stop a run unseen: count it, say it on stderr and answer No.
+class QuietDialogs : public scrivlet::DialogProvider {
+public:
+    int messages = 0;
+    QMessageBox::StandardButton message(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        ++messages;
+        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(caption), qPrintable(text));
+        return QMessageBox::No;
+    }
+};
+
+// Returns once the event loop has gone idle: everything posted so far is handled.
+inline void waitForIdle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // A byte count of this process from /proc/self/status ("VmRSS:", "VmHWM:"); -1 when unknown.
 inline long long statusBytes(const char* key)

@@ -242,6 +242,27 @@ constexpr auto LockPatience = std::chrono::seconds(5);
 
 std::atomic<unsigned> tempCounter{0};
 
+// Reads the whole file open at `fd` (described by `st`) from its first byte, whatever the
+// descriptor's own offset; `out` is empty unless the read succeeds.
+ReadResult readFromStart(int fd, const struct stat& st, std::string& out)
+{
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n == 0)
+            return ReadResult::Ok;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.clear();
+            return ReadResult::Failed;
+        }
+        out.append(chunk, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
 } // namespace
 
 ReadResult readWholeFile(const std::string& path, std::string& out)
@@ -253,20 +274,7 @@ ReadResult readWholeFile(const std::string& path, std::string& out)
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return ReadResult::Failed;
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n == 0)
-            return ReadResult::Ok;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.clear();
-            return ReadResult::Failed;
-        }
-        out.append(chunk, static_cast<std::size_t>(n));
-    }
+    return readFromStart(fd.get(), st, out);
 }
 
 bool writeFileSafely(const std::string& path, std::string_view content)
@@ -402,21 +410,7 @@ ReadResult FileLock::read(std::string& out) const
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         return ReadResult::Failed;
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd_, chunk, sizeof chunk, at);
-        if (n == 0)
-            return ReadResult::Ok;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.clear();
-            return ReadResult::Failed;
-        }
-        out.append(chunk, static_cast<std::size_t>(n));
-        at += n;
-    }
+    return readFromStart(fd_, st, out);
 }
 
 } // namespace scrivlet::fileio
