@@ -2,10 +2,11 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/filedrop.h"
 #include "app/scrivletapp.h"
 #include "core/settings.h"
 
-// The program takes no arguments: its options come from the settings file of the start directory.
+// The arguments are files to open; the options come from the settings file of the start directory.
 int main(int argc, char* argv[])
 {
     QApplication qapp(argc, argv);
@@ -15,5 +16,5 @@ int main(int argc, char* argv[])
     const std::string settingsFile = scrivlet::settingsFilePath(QFile::encodeName(QDir::currentPath()).toStdString());
     const int mruSize = scrivlet::readMRUSize(settingsFile);
     scrivlet::TScrivletApp app(settingsFile, mruSize);
-    return app.Run();
+    return app.Run(scrivlet::commandLineFiles(QApplication::arguments().mid(1), QDir::currentPath()));
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/aboutdialog.h"
+#include "app/filedrop.h"
 #include "app/scrivletframe.h"
 #include "documents/mdiclient.h"
 #include "platform/dialogprovider.h"
@@ -59,10 +60,18 @@ void TScrivletApp::InitMainWindow()
     frame_ = std::make_unique<TScrivletFrame>(*this);
 }
 
-int TScrivletApp::Run()
+int TScrivletApp::Run(const QStringList& files)
 {
+    // Files to open take the start-up document's place; the setting itself stays as the user chose.
+    const bool startupDocument = blnk;
+    if (!files.isEmpty())
+        blnk = false;
     InitMainWindow();
+    blnk = startupDocument;
     frame_->showMaximized();
+    if (!files.isEmpty())
+        QMetaObject::invokeMethod(frame_.get(), [this, files] { openDocumentFiles(*frame_, *this, files); },
+                                  Qt::QueuedConnection);
     return QApplication::exec();
 }
 

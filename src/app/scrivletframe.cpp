@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/documentindicators.h"
+#include "app/filedrop.h"
 #include "app/lockindicators.h"
 #include "app/scrivletapp.h"
 #include "documents/mdichild.h"
@@ -56,6 +58,7 @@ TScrivletFrame::TScrivletFrame(TScrivletApp& app) : app_(app)
     connect(client_, &TMDIScrivletClient::commandStateChanged, this, &TScrivletFrame::requestCommandUpdate);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TScrivletFrame::requestCommandUpdate);
 
+    new FileDrop(*this, app_);
     client_->SetupWindow();
     updateToolbar();
 }
@@ -72,6 +75,7 @@ TScrivletFrame::~TScrivletFrame()
 void TScrivletFrame::buildStatusBar()
 {
     statusBar()->setSizeGripEnabled(true);
+    new DocumentIndicators(statusBar(), client_);
     indicators_ = new LockIndicators(statusBar());
 }
 
@@ -154,7 +158,7 @@ void TScrivletFrame::buildAccelerators()
     }
     // The document area's standard keys: close the active document, activate the next one.
     auto* closeChild = new QAction(this);
-    closeChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeChild->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
     connect(closeChild, &QAction::triggered, client_, &QMdiArea::closeActiveSubWindow);
     auto* nextChild = new QAction(this);
     nextChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/scrivletapp.h"
+#include "documents/filedialogfolder.h"
 #include "documents/mdichild.h"
 #include "documents/scrivletedit.h"
 
@@ -157,9 +158,12 @@ void TMDIScrivletClient::CmFileNew()
 
 void TMDIScrivletClient::CmFileOpen()
 {
+    TMDIScrivletChild* active = activeChild();
+    FileData.directory = fileDialogFolder(active ? active->client->FileName() : QString());
     const QString path = DialogProvider::instance().getOpenFileName(this, FileData);
     if (path.isEmpty())
         return;
+    rememberFileDialogFolder(path);
     const QByteArray name = QFile::encodeName(path);
     OpenFile(name.constData());
     if (TScrivletApp* app = TScrivletApp::instance())

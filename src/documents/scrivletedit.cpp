@@ -13,6 +13,7 @@
 #include "app/scrivletapp.h"
 #include "core/commands.h"
 #include "core/contrast.h"
+#include "documents/filedialogfolder.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -169,9 +170,11 @@ bool TScrivletEdit::SaveAs()
     request.filters = {{QStringLiteral("HTML Files (*.htm, *.html)"), QStringLiteral("*.htm *.html")},
                        {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}};
     request.defaultSuffix = QStringLiteral("htm");
+    request.directory = fileDialogFolder(FileName());
     const QString path = DialogProvider::instance().getSaveFileName(this, request);
     if (path.isEmpty())
         return false;
+    rememberFileDialogFolder(path);
     if (!Write(path)) {
         showMessage(tr("Unable to write file %1 to disk.").arg(path), QMessageBox::Warning, QMessageBox::Ok);
         return false;
