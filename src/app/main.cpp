@@ -2,11 +2,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/filedrop.h"
 #include "app/scrivletapp.h"
 #include "core/settings.h"
 #include "platform/dialogprovider.h"
 
-// The program takes no arguments: its options come from the settings file of the start directory.
+// The arguments are files to open; the options come from the settings file of the start directory.
 int main(int argc, char* argv[])
 {
     QApplication qapp(argc, argv);
@@ -17,5 +18,5 @@ int main(int argc, char* argv[])
     const int mruSize = scrivlet::readMRUSize(settingsFile);
     scrivlet::DialogProvider dialogs; // the real dialogs
     scrivlet::TScrivletApp app(settingsFile, mruSize, dialogs);
-    return app.Run();
+    return app.Run(scrivlet::commandLineFiles(QApplication::arguments().mid(1), QDir::currentPath()));
 }

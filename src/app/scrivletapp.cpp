@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/aboutdialog.h"
+#include "app/filedrop.h"
 #include "app/optionsdialog.h"
 #include "app/scrivletframe.h"
 #include "documents/mdiclient.h"
@@ -53,10 +54,18 @@ void TScrivletApp::InitMainWindow()
     frame_ = std::make_unique<TScrivletFrame>(*this, context_, recentFiles_, settings_);
 }
 
-int TScrivletApp::Run()
+int TScrivletApp::Run(const QStringList& files)
 {
+    // Files to open take the start-up document's place; the setting itself stays as the user chose.
+    const bool startupDocument = settings_.blnk;
+    if (!files.isEmpty())
+        settings_.blnk = false;
     InitMainWindow();
+    settings_.blnk = startupDocument;
     frame_->showMaximized();
+    if (!files.isEmpty())
+        QMetaObject::invokeMethod(frame_.get(), [this, files] { openDocumentFiles(*frame_, context_, files); },
+                                  Qt::QueuedConnection);
     return QApplication::exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 #include "core/recentfiles.h"
@@ -35,8 +36,10 @@ public:
 
     // Builds the main window (frame, document area, toolbar, status bar).
     void InitMainWindow();
-    // Builds and shows the main window, then runs the event loop; returns its exit status.
-    int Run();
+    // Builds and shows the main window, then runs the event loop; returns its exit status. The
+    // `files` (absolute paths) open as documents once the window is up, in place of the start-up
+    // document.
+    int Run(const QStringList& files = {});
     TScrivletFrame* mainWindow() const { return frame_.get(); }
 
     void CmHelpAbout();

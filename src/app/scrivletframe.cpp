@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/documentindicators.h"
+#include "app/filedrop.h"
 #include "app/lockindicators.h"
 #include "core/recentfiles.h"
 #include "core/settings.h"
@@ -59,6 +61,7 @@ TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext
     connect(client_, &TMDIScrivletClient::commandStateChanged, this, &TScrivletFrame::requestCommandUpdate);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TScrivletFrame::requestCommandUpdate);
 
+    new FileDrop(*this, documents);
     client_->SetupWindow();
     updateToolbar();
 }
@@ -75,6 +78,7 @@ TScrivletFrame::~TScrivletFrame()
 void TScrivletFrame::buildStatusBar()
 {
     statusBar()->setSizeGripEnabled(true);
+    new DocumentIndicators(statusBar(), client_);
     indicators_ = new LockIndicators(statusBar());
 }
 
@@ -157,7 +161,7 @@ void TScrivletFrame::buildAccelerators()
     }
     // The document area's standard keys: close the active document, activate the next one.
     auto* closeChild = new QAction(this);
-    closeChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeChild->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
     connect(closeChild, &QAction::triggered, client_, &QMdiArea::closeActiveSubWindow);
     auto* nextChild = new QAction(this);
     nextChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));

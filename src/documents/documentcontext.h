@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "documents/filedialogfolder.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -16,6 +17,9 @@ struct DocumentContext {
     DialogProvider* dialogs = nullptr;       // asks every question of the documents
     // Puts a file that was opened or saved under a new name at the top of the recent-files list.
     std::function<void(const std::string& path)> recordRecentFile;
+    // The run's memory of where the Open and Save As dialogs start; the documents change it as files
+    // are chosen, through the context they share.
+    mutable FileDialogFolder dialogFolder;
 
     bool lowerCaseTags() const { return options->LCTag; }
     bool blankAtStart() const { return options->blnk; }

@@ -42,6 +42,7 @@ const ResponseTable<FileEditor>& editorTable()
             {cmd::CmEditFind, &E::CmEditFind},
             {cmd::CmEditReplace, &E::CmEditReplace},
             {cmd::CmEditFindNext, &E::CmEditFindNext},
+            {cmd::CmEditFindPrev, &E::CmEditFindPrev},
         },
         {
             {Enabling::CanUndo, &E::CeEditUndo},
@@ -287,6 +288,12 @@ void FileEditor::CmEditFindNext()
 {
     if (!searchText_.isEmpty())
         findNext(searchText_, matchCase_, wholeWord_, forward_);
+}
+
+void FileEditor::CmEditFindPrev()
+{
+    if (!searchText_.isEmpty())
+        findNext(searchText_, matchCase_, wholeWord_, false);
 }
 
 void FileEditor::CeEditUndo(TCommandEnabler& tce) { tce.Enable(isUndoAvailable()); }

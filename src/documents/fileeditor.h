@@ -52,6 +52,8 @@ public:
     void CmEditFind();
     void CmEditReplace();
     void CmEditFindNext();
+    // Searches the last search text backwards, whatever direction the dialog last had.
+    void CmEditFindPrev();
     void CeEditUndo(TCommandEnabler& tce);
     void CeHasSelect(TCommandEnabler& tce);
     void CeEditPaste(TCommandEnabler& tce);

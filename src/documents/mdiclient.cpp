@@ -157,9 +157,12 @@ void TMDIScrivletClient::CmFileNew()
 
 void TMDIScrivletClient::CmFileOpen()
 {
+    TMDIScrivletChild* active = activeChild();
+    FileData.directory = context_.dialogFolder.startFolder(active ? active->client->FileName() : QString());
     const QString path = context_.dialogProvider().getOpenFileName(this, FileData);
     if (path.isEmpty())
         return;
+    context_.dialogFolder.remember(path);
     const QByteArray name = QFile::encodeName(path);
     OpenFile(name.constData());
     context_.addRecentFile(name.toStdString());

@@ -174,9 +174,11 @@ bool TScrivletEdit::SaveAs()
     request.filters = {{QStringLiteral("HTML Files (*.htm, *.html)"), QStringLiteral("*.htm *.html")},
                        {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}};
     request.defaultSuffix = QStringLiteral("htm");
+    request.directory = context().dialogFolder.startFolder(FileName());
     const QString path = context().dialogProvider().getSaveFileName(this, request);
     if (path.isEmpty())
         return false;
+    context().dialogFolder.remember(path);
     if (!Write(path)) {
         showMessage(tr("Unable to write file %1 to disk.").arg(path), QMessageBox::Warning, QMessageBox::Ok);
         return false;

@@ -151,12 +151,15 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
         {"Ctrl+B", 51690},      {"Ctrl+I", 51691},      {"Ctrl+U", 51693}, {"Ctrl+S", 24333},
         {"Ctrl+H", 51692},      {"Ctrl+J", 51698},      {"Ctrl+A", 51701}, {"Ctrl+R", 51699},
         {"Ctrl+L", 51697},      {"Ctrl+T", 51706},      {"Ctrl+Alt+T", 51733},
+        // The keys of other desktop editors, beside those above; their menu labels show no key.
+        {"Ctrl+N", 24331},      {"Ctrl+O", 24332},      {"Ctrl+Shift+S", 24334}, {"Ctrl+P", 24337},
+        {"Ctrl+Q", 24310},      {"Ctrl+F", 24351},      {"Ctrl+G", 24353},       {"Shift+F3", 51740},
     };
     std::map<std::string, CommandId> bound;
     for (const Accelerator& accel : acceleratorTable())
         bound[std::string(accel.keyText)] = accel.command;
     EXPECT_EQ(bound, expected);
-    EXPECT_EQ(acceleratorTable().size(), 21u);
+    EXPECT_EQ(acceleratorTable().size(), 29u);
 
     // A label's key text must be the key that really sends the item's command; "Del" and "Alt+F4"
     // are handled outside the table.

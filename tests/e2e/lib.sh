@@ -114,11 +114,12 @@ e2e_init() {
     export LC_ALL=C.UTF-8
 }
 
-# e2e_start_app START_DIR: runs the program with START_DIR as its current folder and waits for its
-# main window; sets E2E_APP_PID and E2E_WIN.
+# e2e_start_app START_DIR [ARG...]: runs the program with START_DIR as its current folder and the
+# given arguments, and waits for its main window; sets E2E_APP_PID and E2E_WIN.
 e2e_start_app() {
     local dir=$1
-    (cd "$dir" && exec "$E2E_BIN" >"$E2E_TMP/app.log" 2>&1) &
+    shift
+    (cd "$dir" && exec "$E2E_BIN" "$@" >"$E2E_TMP/app.log" 2>&1) &
     E2E_APP_PID=$!
     E2E_WIN=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$E2E_APP_PID" --name '^Scrivlet' 2>/dev/null | head -n1)
     [ -n "$E2E_WIN" ]

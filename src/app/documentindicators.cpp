@@ -1,0 +1,85 @@
+#include "app/documentindicators.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include "documents/mdichild.h"
+#include "documents/mdiclient.h"
+#include "documents/scrivletedit.h"
+
+namespace scrivlet {
+
+namespace {
+
+QLabel* makeIndicator(QStatusBar* bar, const QString& name, const QString& widest)
+{
+    auto* label = new QLabel(bar);
+    label->setObjectName(name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    // Wide enough for common values, so that the bar does not jump as the caret moves; a longer
+    // text widens the label through its size hint.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 12);
+    bar->addPermanentWidget(label);
+    return label;
+}
+
+} // namespace
+
+DocumentIndicators::DocumentIndicators(QStatusBar* bar, TMDIScrivletClient* client)
+    : QObject(bar),
+      client_(client),
+      position_(makeIndicator(bar, QStringLiteral("caretPosition"), QStringLiteral("Ln 99999, Col 999"))),
+      state_(makeIndicator(bar, QStringLiteral("documentState"), QStringLiteral("Modified")))
+{
+    // The signal also comes while the document area is being destroyed: only a later refresh looks.
+    connect(client, &QMdiArea::subWindowActivated, this, &DocumentIndicators::requestRefresh);
+    connect(client, &TMDIScrivletClient::commandStateChanged, this, &DocumentIndicators::requestRefresh);
+}
+
+void DocumentIndicators::requestRefresh()
+{
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(this, &DocumentIndicators::refresh, Qt::QueuedConnection);
+}
+
+void DocumentIndicators::follow(TScrivletEdit* editor)
+{
+    if (editor == followed_)
+        return;
+    for (const QMetaObject::Connection& c : std::as_const(connections_))
+        disconnect(c);
+    connections_.clear();
+    followed_ = editor;
+    if (!editor)
+        return;
+    // Caret moves that change neither the text nor the selection come only by this signal.
+    connections_ << connect(editor, &QsciScintilla::cursorPositionChanged, this, &DocumentIndicators::requestRefresh);
+}
+
+void DocumentIndicators::refresh()
+{
+    refreshPending_ = false;
+    TMDIScrivletChild* child = client_ ? client_->activeChild() : nullptr;
+    TScrivletEdit* editor = child ? child->client : nullptr;
+    follow(editor);
+    if (!editor) {
+        position_->clear();
+        state_->clear();
+        return;
+    }
+    const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long line = editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
+    const long lineStart = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    // In an 8-bit document each byte is a character; in UTF-8 the characters of this line up to
+    // the caret are counted.
+    const bool utf8 = editor->SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == QsciScintillaBase::SC_CP_UTF8;
+    const long column =
+        utf8 ? editor->SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), caret) : caret - lineStart;
+    position_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
+    state_->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
+}
+
+} // namespace scrivlet
