@@ -1,6 +1,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+
+#include "app/recoverydialog.h"
+#include "app/sessionend.h"
+#include "app/signalguard.h"
 
 #include "app/scrivletapp.h"
 #include "core/settings.h"
@@ -15,5 +20,10 @@ int main(int argc, char* argv[])
     const std::string settingsFile = scrivlet::settingsFilePath(QFile::encodeName(QDir::currentPath()).toStdString());
     const int mruSize = scrivlet::readMRUSize(settingsFile);
     scrivlet::TScrivletApp app(settingsFile, mruSize);
+    // Unsaved documents are kept when the program is ended by a signal or the session, and offered
+    // again at the next start.
+    scrivlet::endOnTerminationSignals(&app);
+    scrivlet::watchSessionEnd(app);
+    QTimer::singleShot(0, &app, [&app] { scrivlet::offerRecovery(app); });
     return app.Run();
 }

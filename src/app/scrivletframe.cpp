@@ -14,8 +14,10 @@
 #include "app/lockindicators.h"
 #include "app/scrivletapp.h"
 #include "documents/mdichild.h"
+#include "documents/diskwatch.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
+#include "platform/memoryguard.h"
 
 namespace scrivlet {
 
@@ -48,6 +50,7 @@ TScrivletFrame::TScrivletFrame(TScrivletApp& app) : app_(app)
     setWindowIcon(QIcon(QStringLiteral(":/icons/scrivlet.svg")));
     client_ = new TMDIScrivletClient(this);
     setCentralWidget(client_);
+    watchDiskChanges(*client_);
     buildStatusBar();
     buildMenus();
     buildToolbar();
@@ -178,10 +181,16 @@ QList<CommandTarget*> TScrivletFrame::commandChain() const
 
 bool TScrivletFrame::routeCommand(CommandId id)
 {
-    for (CommandTarget* target : commandChain())
-        if (target->dispatchCommand(id))
-            return true;
-    return false;
+    // An edit refused for want of memory (tag insertion among them) is reported, and the program runs on.
+    bool answered = false;
+    runGuarded(this, [&] {
+        for (CommandTarget* target : commandChain())
+            if (target->dispatchCommand(id)) {
+                answered = true;
+                return;
+            }
+    });
+    return answered;
 }
 
 bool TScrivletFrame::isCommandEnabled(CommandId id)

@@ -13,6 +13,8 @@
 #include "app/scrivletapp.h"
 #include "core/commands.h"
 #include "core/contrast.h"
+#include "documents/diskwatch.h"
+#include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -61,6 +63,13 @@ TScrivletEdit::TScrivletEdit(QWidget* parent) : FileEditor(parent)
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    DiskWatch::of(*this);
+    RecoveryJournal::track(*this);
+}
+
+bool TScrivletEdit::mayOverwrite(const QString& path)
+{
+    return DiskWatch::of(*this).mayOverwrite(path);
 }
 
 void TScrivletEdit::SetupWindow()

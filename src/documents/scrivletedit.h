@@ -46,6 +46,7 @@ public:
     bool isColoured() const;
 
 protected:
+    bool mayOverwrite(const QString& path) override;
     void documentLoaded() override;
     void changeEvent(QEvent* event) override;
 

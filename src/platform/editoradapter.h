@@ -65,7 +65,8 @@ public:
     void undo();
     void redo();
 
-    // Every change made here is made inside a QuietEdit.
+    // Every change made here is made inside a QuietEdit. An edit that would not fit in the memory left
+    // throws std::bad_alloc before it changes anything (see ensureRoomToGrow).
 
 private:
     void replaceRange(long long start, long long end, std::string_view text);

@@ -42,6 +42,15 @@ QMessageBox::StandardButton QueuedDialogs::message(QWidget*, const QString& capt
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
 }
 
+int QueuedDialogs::choose(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                          const QStringList& buttons)
+{
+    messages << Message{caption, text, icon, QMessageBox::NoButton, buttons};
+    if (!choiceAnswers.isEmpty())
+        return choiceAnswers.takeFirst();
+    return int(buttons.size()) - 1;
+}
+
 int QueuedDialogs::exec(QDialog& dialog)
 {
     execTitles << dialog.windowTitle();
@@ -58,6 +67,8 @@ AppFixture::AppFixture(const QByteArray& iniText)
 {
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
     initResources();
+    // Recovery copies go to the test's own folder.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
     if (!iniText.isEmpty()) {
         QFile ini(iniPath());
         if (ini.open(QIODevice::WriteOnly))

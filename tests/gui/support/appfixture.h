@@ -26,11 +26,13 @@ public:
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        QStringList choices; // the button texts of a choice (choose)
     };
 
     QStringList openAnswers; // an empty string cancels
     QStringList saveAnswers; // an empty string cancels
     QList<QMessageBox::StandardButton> messageAnswers; // when empty: Ok where offered, else Cancel
+    QList<int> choiceAnswers; // indexes of the buttons pressed; when empty: the last (as Esc)
     QList<Message> messages;
     QList<FileRequest> openRequests;
     QList<FileRequest> saveRequests;
@@ -41,6 +43,8 @@ public:
     QMessageBox::StandardButton message(QWidget* parent, const QString& caption, const QString& text,
                                         QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
+               const QStringList& buttons) override;
     int exec(QDialog& dialog) override;
 };
 
