@@ -225,6 +225,11 @@ void RecoveryJournal::waitForDisk()
     pool_->waitForDone();
 }
 
+bool RecoveryJournal::isBusy() const
+{
+    return pool_->activeThreadCount() > 0;
+}
+
 QString RecoveryJournal::copyPath(int id) const
 {
     return runFolder_ + QStringLiteral("/doc-%1").arg(id) + QLatin1String(kCopySuffix);

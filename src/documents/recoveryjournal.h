@@ -45,6 +45,8 @@ public:
     void flushAndKeep();
     // Waits until every queued write and removal is done.
     void waitForDisk();
+    // Whether a write or removal is under way on the worker thread.
+    bool isBusy() const;
 
     // The copies of a run that has ended, held locked while they are looked at.
     class PreviousRun {
