@@ -25,6 +25,7 @@
 #include "core/settings.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
+#include "documents/recoveryjournal.h"
 #include "documents/scrivletedit.h"
 #include "platform/dialogprovider.h"
 
@@ -71,7 +72,9 @@ StartTimes appStart(scrivlet::DialogProvider& dialogs)
     {
         const Stopwatch t;
         const std::string settings = scrivlet::settingsFilePath(dir.path().toStdString());
+        scrivlet::RecoveryJournal journal(dir.filePath(QStringLiteral("state/scrivlet/recovery")));
         TScrivletApp app(settings, scrivlet::readMRUSize(settings), dialogs);
+        app.setRecoveryJournal(&journal);
         app.InitMainWindow();
         app.mainWindow()->showMaximized();
         waitForIdle();
@@ -154,6 +157,67 @@ Figures measureFile(scrivlet::TScrivletFrame& frame, const QString& path, qsizet
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+struct JournalFigures {
+    double longestStallMs = 0;  // the longest the event loop stood still from the pause to the copy on disk
+    double keyMaxMs = 0;        // the slowest keystroke typed while the copy was being written
+    int keysDuringWrite = 0;
+    double writeMs = 0;         // the pause's end to the copy on disk
+    double syncWriteMs = 0;     // snapshot and write of the copy, waited for
+    double saveMs = 0;          // Save of the same document, for comparison
+};
+
+// A 100 MB document typed into with the recovery journal on: the copy is taken when the typing pauses
+// and written on the worker thread while typing goes on.
+JournalFigures measureJournal(scrivlet::TScrivletFrame& frame, scrivlet::RecoveryJournal& journal, const QString& path)
+{
+    JournalFigures j;
+    TMDIScrivletChild* child = frame.client()->OpenFile(QFile::encodeName(path).constData());
+    scrivlet::TScrivletEdit& editor = *child->client;
+    child->client->viewport()->grab();
+    keystroke(editor, editor.SendScintilla(Sci::SCI_GETLENGTH));
+
+    // The heartbeat sees every stall of the event loop until the pause has passed and the copy is queued.
+    Stopwatch since;
+    double last = 0;
+    QEventLoop loop;
+    QTimer beat;
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        const double now = since.ms();
+        j.longestStallMs = std::max(j.longestStallMs, now - last);
+        last = now;
+        if (now > scrivlet::RecoveryJournal::PauseMs + 5 && journal.isBusy())
+            loop.quit();
+        if (now > scrivlet::RecoveryJournal::PauseMs + 5000)
+            loop.quit();
+    });
+    beat.start();
+    loop.exec();
+    beat.stop();
+    // Typing goes on while the worker writes.
+    while (journal.isBusy()) {
+        j.keyMaxMs = std::max(j.keyMaxMs, keystroke(editor, editor.SendScintilla(Sci::SCI_GETLENGTH)));
+        ++j.keysDuringWrite;
+        QApplication::processEvents();
+    }
+    j.writeMs = since.ms() - scrivlet::RecoveryJournal::PauseMs;
+    {
+        const Stopwatch t;
+        journal.writeNow(editor);
+        j.syncWriteMs = t.ms();
+    }
+    {
+        const Stopwatch t;
+        editor.Save();
+        j.saveMs = t.ms();
+    }
+    child->setCloseConfirmed(true);
+    child->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return j;
+}
+
 } // namespace
 
 // The program's pictures live in the GUI library's resources, which must be registered by hand here.
@@ -195,7 +259,9 @@ int main(int argc, char** argv)
     QTemporaryDir startDir;
     QDir::setCurrent(startDir.path());
     const std::string settings = scrivlet::settingsFilePath(startDir.path().toStdString());
+    scrivlet::RecoveryJournal journal(work.filePath(QStringLiteral("state/scrivlet/recovery")));
     TScrivletApp app(settings, scrivlet::readMRUSize(settings), dialogs);
+    app.setRecoveryJournal(&journal);
     app.InitMainWindow();
     app.mainWindow()->showMaximized();
     waitForIdle();
@@ -231,6 +297,18 @@ int main(int argc, char** argv)
                     last.openMs, verdict(last.openMs < 1000), last.saveMs, verdict(last.saveMs < 1000),
                     mib(last.peak), limit, verdict(mib(last.peak) < limit),
                     last.keyEndMs, last.keyAgainMs, last.keyMiddleMs, verdict(std::max({last.keyEndMs, last.keyAgainMs, last.keyMiddleMs}) < 5));
+    }
+    if (maxMb >= 100) {
+        const QString path = work.filePath(QStringLiteral("journal.htm"));
+        if (!writeRepeated(path, htmlLine, qsizetype(100) << 20))
+            return 1;
+        const JournalFigures j = measureJournal(*app.mainWindow(), journal, path);
+        std::printf("\nrecovery journal, 100 MB document: longest UI stall from the pause to the copy queued "
+                    "%.1f ms; copy on disk %.0f ms after the pause; %d keystrokes typed while it was written, "
+                    "slowest %.2f ms < 5: %s; copy taken and written, waited for: %.0f ms; Save: %.0f ms\n",
+                    j.longestStallMs, j.writeMs, j.keysDuringWrite, j.keyMaxMs, verdict(j.keyMaxMs < 5),
+                    j.syncWriteMs, j.saveMs);
+        QFile::remove(path);
     }
     std::printf("\nopen = OpenFile to a painted document window; key = one typed character and its repaint; "
                 "save = Save after the keystrokes; peak = whole process VmHWM from before the open to after "

@@ -1,10 +1,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "app/filedrop.h"
+#include "app/recoverydialog.h"
 #include "app/scrivletapp.h"
+#include "app/sessionend.h"
+#include "app/signalguard.h"
 #include "core/settings.h"
+#include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
 
 // The arguments are files to open; the options come from the settings file of the start directory.
@@ -17,6 +22,13 @@ int main(int argc, char* argv[])
     const std::string settingsFile = scrivlet::settingsFilePath(QFile::encodeName(QDir::currentPath()).toStdString());
     const int mruSize = scrivlet::readMRUSize(settingsFile);
     scrivlet::DialogProvider dialogs; // the real dialogs
+    scrivlet::RecoveryJournal journal(scrivlet::RecoveryJournal::defaultRootFolder());
     scrivlet::TScrivletApp app(settingsFile, mruSize, dialogs);
+    // Unsaved documents are kept when the program is ended by a signal or the session, and offered
+    // again at the next start.
+    app.setRecoveryJournal(&journal);
+    scrivlet::endOnTerminationSignals(journal, &app);
+    scrivlet::watchSessionEnd(app);
+    QTimer::singleShot(0, &app, [&app] { scrivlet::offerRecovery(app); });
     return app.Run(scrivlet::commandLineFiles(QApplication::arguments().mid(1), QDir::currentPath()));
 }

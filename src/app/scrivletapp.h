@@ -33,6 +33,9 @@ public:
     const DocumentContext& documentContext() const { return context_; }
     // From now on every question goes to `dialogs` (a test's), which outlives its use.
     void setDialogProvider(DialogProvider& dialogs) { context_.dialogs = &dialogs; }
+    // From now on the documents made keep recovery copies in `journal` (none: no copies), which
+    // outlives the application object.
+    void setRecoveryJournal(RecoveryJournal* journal) { context_.journal = journal; }
 
     // Builds the main window (frame, document area, toolbar, status bar).
     void InitMainWindow();

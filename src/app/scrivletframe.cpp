@@ -16,9 +16,12 @@
 #include "app/lockindicators.h"
 #include "core/recentfiles.h"
 #include "core/settings.h"
+#include "documents/diskwatch.h"
+#include "documents/documentcontext.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
+#include "platform/memoryguard.h"
 
 namespace scrivlet {
 
@@ -53,6 +56,7 @@ TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext
     setWindowIcon(QIcon(QStringLiteral(":/icons/scrivlet.svg")));
     client_ = new TMDIScrivletClient(documents, this);
     setCentralWidget(client_);
+    watchDiskChanges(*client_);
     buildStatusBar();
     buildMenus();
     buildToolbar();
@@ -185,10 +189,16 @@ QList<CommandTarget*> TScrivletFrame::commandChain() const
 
 bool TScrivletFrame::routeCommand(CommandId id)
 {
-    for (CommandTarget* target : commandChain())
-        if (target->dispatchCommand(id))
-            return true;
-    return false;
+    // An edit refused for want of memory (tag insertion among them) is reported, and the program runs on.
+    bool answered = false;
+    runGuarded(client_->context().dialogProvider(), this, [&] {
+        for (CommandTarget* target : commandChain())
+            if (target->dispatchCommand(id)) {
+                answered = true;
+                return;
+            }
+    });
+    return answered;
 }
 
 bool TScrivletFrame::isCommandEnabled(CommandId id)

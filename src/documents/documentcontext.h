@@ -9,12 +9,15 @@
 
 namespace scrivlet {
 
+class RecoveryJournal;
+
 // What the document area, its windows and their editors need from the application. The options are
 // read at each use, never copied: they change through the Options dialog while documents are open.
 // The application owns the context; every document object refers to it.
 struct DocumentContext {
     const SettingsRecord* options = nullptr; // the application's options
     DialogProvider* dialogs = nullptr;       // asks every question of the documents
+    RecoveryJournal* journal = nullptr;      // keeps copies of the modified documents; none: no copies
     // Puts a file that was opened or saved under a new name at the top of the recent-files list.
     std::function<void(const std::string& path)> recordRecentFile;
     // The run's memory of where the Open and Save As dialogs start; the documents change it as files

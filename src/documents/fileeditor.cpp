@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
 #include "platform/editoradapter.h"
+#include "platform/memoryguard.h"
 
 namespace scrivlet {
 
@@ -144,16 +146,18 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
         text.clear();
     else if (!isUtf8Document())
         text = QString::fromLatin1(encodeForDocument(text));
-    QuietEdit quiet(*this);
-    if (text == event->text()) {
-        QsciScintilla::keyPressEvent(event);
-        return;
-    }
-    QKeyEvent substitute(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                         event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
-                         static_cast<quint16>(event->count()));
-    QsciScintilla::keyPressEvent(&substitute);
-    event->setAccepted(substitute.isAccepted());
+    runGuarded(context_.dialogProvider(), this, [&] {
+        QuietEdit quiet(*this);
+        if (text == event->text()) {
+            QsciScintilla::keyPressEvent(event);
+            return;
+        }
+        QKeyEvent substitute(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                             event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
+                             static_cast<quint16>(event->count()));
+        QsciScintilla::keyPressEvent(&substitute);
+        event->setAccepted(substitute.isAccepted());
+    });
 }
 
 void FileEditor::inputMethodEvent(QInputMethodEvent* event)
@@ -179,8 +183,10 @@ QByteArray FileEditor::fromMimeData(const QMimeData* source, bool& rectangular) 
 
 void FileEditor::dropEvent(QDropEvent* event)
 {
-    QuietEdit quiet(*this);
-    QsciScintilla::dropEvent(event);
+    runGuarded(context_.dialogProvider(), this, [&] {
+        QuietEdit quiet(*this);
+        QsciScintilla::dropEvent(event);
+    });
 }
 
 void FileEditor::cut()
@@ -191,8 +197,12 @@ void FileEditor::cut()
 
 void FileEditor::paste()
 {
-    QuietEdit quiet(*this);
-    QsciScintilla::paste();
+    runGuarded(context_.dialogProvider(), this, [this] {
+        if (const QMimeData* data = QApplication::clipboard()->mimeData(); data && data->hasText())
+            ensureRoomToGrow(*this, data->text().size() * 3); // its bytes in the document, at most
+        QuietEdit quiet(*this);
+        QsciScintilla::paste();
+    });
 }
 
 void FileEditor::undo()
@@ -216,12 +226,17 @@ int FileEditor::showMessage(const QString& text, int icon, int buttons)
 
 bool FileEditor::ReplaceWith(const QString& path)
 {
-    if (!loadDocument(*this, path).ok) {
-        showMessage(tr("Unable to read file %1 from disk.").arg(path), QMessageBox::Warning, QMessageBox::Ok);
+    const LoadResult loaded = loadDocument(*this, path);
+    if (!loaded.ok) {
+        QString text = tr("Unable to read file %1 from disk.").arg(path);
+        if (loaded.outOfMemory)
+            text += tr("\n\nThere is not enough memory to hold it.");
+        showMessage(text, QMessageBox::Warning, QMessageBox::Ok);
         return false;
     }
     documentLoaded();
     SetFileName(path);
+    emit fileSynced(path);
     emit commandStateChanged();
     return true;
 }
@@ -229,6 +244,8 @@ bool FileEditor::ReplaceWith(const QString& path)
 bool FileEditor::Write(const QString& path)
 {
     const bool ok = saveDocument(*this, path);
+    if (ok)
+        emit fileSynced(path);
     emit commandStateChanged();
     return ok;
 }
@@ -239,6 +256,8 @@ bool FileEditor::Save()
         return true;
     if (fileName_.isEmpty())
         return SaveAs();
+    if (!mayOverwrite(fileName_))
+        return false;
     if (!Write(fileName_)) {
         showMessage(tr("Unable to write file %1 to disk.").arg(fileName_), QMessageBox::Warning, QMessageBox::Ok);
         return false;
@@ -423,10 +442,20 @@ int FileEditor::replaceAll(const QString& text, const QString& replacement, bool
     int count = 0;
     long from = 0;
     SendScintilla(SCI_SETSEARCHFLAGS, searchFlags(matchCase, wholeWord));
-    {
+    // A growing replacement is measured against the memory left a step ahead; when it runs out, the
+    // replacements made so far are undone and the document is as it was.
+    const qint64 growthPerMatch = with.size() - needle.size();
+    const qint64 step = (1 << 20) + SendScintilla(SCI_GETLENGTH) / 16;
+    qint64 grownSinceCheck = step;
+    bool outOfMemory = false;
+    try {
         QuietEdit quiet(*this);
         SendScintilla(SCI_BEGINUNDOACTION);
         for (;;) {
+            if (growthPerMatch > 0 && grownSinceCheck >= step) {
+                ensureRoomToGrow(*this, 2 * step);
+                grownSinceCheck = 0;
+            }
             SendScintilla(SCI_SETTARGETSTART, from);
             SendScintilla(SCI_SETTARGETEND, SendScintilla(SCI_GETLENGTH));
             const long found =
@@ -436,8 +465,19 @@ int FileEditor::replaceAll(const QString& text, const QString& replacement, bool
             SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.constData());
             from = found + with.size();
             ++count;
+            grownSinceCheck += growthPerMatch;
         }
         SendScintilla(SCI_ENDUNDOACTION);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
+        QuietEdit quiet(*this);
+        SendScintilla(SCI_ENDUNDOACTION);
+        if (count > 0)
+            SendScintilla(SCI_UNDO);
+        showMessage(notEnoughMemoryText(), QMessageBox::Warning, QMessageBox::Ok);
+        return 0;
     }
     if (count == 0)
         showMessage(tr("Cannot find \"%1\".").arg(text), QMessageBox::Warning, QMessageBox::Ok);

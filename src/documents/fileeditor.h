@@ -28,6 +28,9 @@ public:
 
     bool isModified() const;
 
+    // The application's options and services, read live.
+    const DocumentContext& context() const { return context_; }
+
     // Loads `path` as raw bytes; on failure shows "Unable to read file %s from disk." and returns false,
     // leaving the text as it was.
     bool ReplaceWith(const QString& path);
@@ -77,7 +80,8 @@ public:
     bool findNext(const QString& text, bool matchCase, bool wholeWord, bool forward);
     // Replaces the selection when it is a match, then finds the next one.
     bool replaceNext(const QString& text, const QString& replacement, bool matchCase, bool wholeWord, bool forward);
-    // Replaces every match; returns how many.
+    // Replaces every match; returns how many. When memory runs out, the document stays as it was,
+    // the message says so, and the result is 0.
     int replaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord);
 
     // The bytes that `text` is in this document: UTF-8 in a UTF-8 document; in an 8-bit document each
@@ -87,6 +91,8 @@ public:
 
 signals:
     void fileNameChanged(const QString& path);
+    // The document now holds what the file at `path` holds: it was read from it or written to it.
+    void fileSynced(const QString& path);
     // Something that the enabling of a command depends on may have changed.
     void commandStateChanged();
 
@@ -98,12 +104,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // Pasted and dropped text, in the document's encoding.
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    // Asked by Save before it writes over the document's file; false stops the save.
+    virtual bool mayOverwrite(const QString& /*path*/) { return true; }
     // Runs after a file was loaded into the editor, before its name is set.
     virtual void documentLoaded() {}
     // Shows a message box captioned with the application's name.
     int showMessage(const QString& text, int icon, int buttons);
-
-    const DocumentContext& context() const { return context_; }
 
 private:
     void openSearchDialog(bool replace);

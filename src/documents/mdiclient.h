@@ -20,6 +20,8 @@ public:
     explicit TMDIScrivletClient(const DocumentContext& context, QWidget* parent = nullptr);
     ~TMDIScrivletClient() override;
 
+    const DocumentContext& context() const { return context_; }
+
     // The open dialog's choices; the filter chosen in one Open is in force at the next.
     DialogProvider::FileRequest FileData;
     // The document window that was active before the last one was made; not owned.

@@ -12,7 +12,9 @@
 
 #include "core/commands.h"
 #include "core/contrast.h"
+#include "documents/diskwatch.h"
 #include "documents/documentcontext.h"
+#include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -70,6 +72,14 @@ TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : 
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    DiskWatch::of(*this);
+    if (context.journal)
+        context.journal->track(*this);
+}
+
+bool TScrivletEdit::mayOverwrite(const QString& path)
+{
+    return DiskWatch::of(*this).mayOverwrite(path);
 }
 
 void TScrivletEdit::SetupWindow()

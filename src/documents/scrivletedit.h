@@ -45,6 +45,7 @@ public:
     static constexpr long LongLineLimit = 4096; // average bytes a line above which colouring stays
 
 protected:
+    bool mayOverwrite(const QString& path) override;
     void documentLoaded() override;
     void changeEvent(QEvent* event) override;
 

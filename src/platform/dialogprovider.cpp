@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 
 namespace scrivlet {
@@ -78,6 +79,24 @@ QMessageBox::StandardButton DialogProvider::message(QWidget* parent, const QStri
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+int DialogProvider::choose(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                           const QStringList& buttons)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool last = i == buttons.size() - 1;
+        made << box.addButton(buttons[i], last && i > 0 ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (!made.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(made.first()));
+        box.setEscapeButton(made.last());
+    }
+    box.exec();
+    const int index = made.indexOf(box.clickedButton());
+    return index < 0 ? int(buttons.size()) - 1 : index;
 }
 
 std::optional<QColor> DialogProvider::getColor(QWidget* parent, const QString& caption)

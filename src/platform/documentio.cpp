@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include "core/atomicfile.h"
+#include "core/memorybudget.h"
 
 namespace scrivlet {
 
@@ -245,7 +247,34 @@ struct LoaderRelease {
 
 } // namespace
 
+namespace {
+
+LoadResult outOfMemory()
+{
+    LoadResult result;
+    result.error = QStringLiteral("Not enough memory");
+    result.outOfMemory = true;
+    return result;
+}
+
+LoadResult loadChecked(QsciScintillaBase& editor, const QString& path);
+
+} // namespace
+
 LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
+{
+    // Scintilla throws when it cannot allocate the document; every allocation happens before the
+    // editor is given the new document, so the editor is untouched when this is caught.
+    try {
+        return loadChecked(editor, path);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+namespace {
+
+LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
 {
     LoadResult result;
     const QFileInfo info(path);
@@ -261,14 +290,14 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
 
     // Room beyond the file's size, so that the first edits do not reallocate the whole document.
     const qint64 size = file.size();
+    if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState()))
+        return outOfMemory();
     const qint64 room = std::min<qint64>(size / 16 + 4096, 16 << 20);
     const unsigned long options = size + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
     std::unique_ptr<ILoader, LoaderRelease> loader(reinterpret_cast<ILoader*>(
         editor.SendScintilla(Sci::SCI_CREATELOADER, static_cast<unsigned long>(size + room), long(options))));
-    if (!loader) {
-        result.error = QStringLiteral("Out of memory");
-        return result;
-    }
+    if (!loader)
+        return outOfMemory();
 
     Utf8Check utf8;
     LineEndSniffer lineEnds;
@@ -281,10 +310,8 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
         }
         if (n == 0)
             break;
-        if (loader->AddData(buffer.data(), n) != Sci::SC_STATUS_OK) {
-            result.error = QStringLiteral("Out of memory");
-            return result;
-        }
+        if (loader->AddData(buffer.data(), n) != Sci::SC_STATUS_OK)
+            return outOfMemory();
         utf8.feed(reinterpret_cast<const unsigned char*>(buffer.data()), std::size_t(n));
         lineEnds.feed(buffer.data(), std::size_t(n));
         result.bytes += n;
@@ -315,6 +342,8 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
     editor.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
     return result;
 }
+
+} // namespace
 
 bool saveDocument(QsciScintillaBase& editor, const QString& path)
 {

@@ -12,11 +12,14 @@ struct LoadResult {
     qint64 bytes = 0;     // the document's length after loading
     bool utf8 = false;    // shown as UTF-8; otherwise each byte is one 8-bit (Latin-1) character
     int eolMode = 0;      // SC_EOL_CRLF, SC_EOL_CR or SC_EOL_LF: the line end that Enter inserts
+    bool outOfMemory = false; // the file does not fit in the memory the process may still take
 };
 
 // Makes the editor's document hold exactly the bytes of the file at `path`. The new document is built
 // off screen and replaces the old one only when the whole file was read, so on failure (missing,
-// unreadable, not a regular file, out of memory) the editor keeps its text. On success the caret is at
+// unreadable, not a regular file, out of memory) the editor keeps its text. A file whose document
+// would not fit in the memory left (available memory and the process's limits) is refused before
+// anything is allocated, and a failed allocation while loading ends in the same result. On success the caret is at
 // the start with nothing selected, the document is unmodified with nothing to undo, the editor's
 // colouring and per-document settings are kept, the code page is UTF-8 when the bytes are valid UTF-8
 // and 8-bit otherwise, and Enter inserts the file's first line end (CRLF when it has none).

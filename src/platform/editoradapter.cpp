@@ -9,6 +9,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include "core/eightbittext.h"
+#include "platform/memoryguard.h"
 
 namespace scrivlet {
 
@@ -85,6 +86,7 @@ void EditorAdapter::placeCaret(long long pos)
 void EditorAdapter::replaceSelection(std::string_view text)
 {
     const Selection sel = selection();
+    ensureRoomToGrow(editor_, static_cast<qint64>(text.size()));
     if (sel.start != sel.end || !text.empty()) {
         QuietEdit quiet(editor_);
         UndoStep step(editor_);
@@ -96,6 +98,10 @@ void EditorAdapter::replaceSelection(std::string_view text)
 void EditorAdapter::applyInsertion(const InsertionPlan& plan)
 {
     if (!plan.edits.empty()) {
+        qint64 growth = 0;
+        for (const InsertionPlan::Edit& edit : plan.edits)
+            growth += static_cast<qint64>(edit.text.size());
+        ensureRoomToGrow(editor_, growth);
         QuietEdit quiet(editor_);
         UndoStep step(editor_);
         for (const InsertionPlan::Edit& edit : plan.edits)

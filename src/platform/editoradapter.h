@@ -66,7 +66,8 @@ public:
     // `closeTag` means no closing text.
     void wrapSelection(std::string_view openTag, std::string_view closeTag);
 
-    // Every change made here is made inside a QuietEdit.
+    // Every change made here is made inside a QuietEdit. An edit that would not fit in the memory left
+    // throws std::bad_alloc before it changes anything (see ensureRoomToGrow).
 
 private:
     void replaceRange(long long start, long long end, std::string_view text);

@@ -112,6 +112,8 @@ e2e_init() {
     sleep 0.5
     unset QT_QPA_PLATFORM
     export LC_ALL=C.UTF-8
+    # Recovery copies of the program's runs stay inside the test's folder.
+    export XDG_STATE_HOME="$E2E_TMP/state"
 }
 
 # e2e_start_app START_DIR [ARG...]: runs the program with START_DIR as its current folder and the

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
+#include "documents/recoveryjournal.h"
 #include "documents/scrivletedit.h"
 
 // The program's pictures live in the GUI library's resources, which a test must register itself.
@@ -41,6 +42,15 @@ QMessageBox::StandardButton QueuedDialogs::message(QWidget*, const QString& capt
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
 }
 
+int QueuedDialogs::choose(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                          const QStringList& buttons)
+{
+    messages << Message{caption, text, icon, QMessageBox::NoButton, buttons};
+    if (!choiceAnswers.isEmpty())
+        return choiceAnswers.takeFirst();
+    return int(buttons.size()) - 1;
+}
+
 int QueuedDialogs::exec(QDialog& dialog)
 {
     execTitles << dialog.windowTitle();
@@ -64,6 +74,8 @@ AppFixture::AppFixture(const QByteArray& iniText)
     }
     const std::string settingsFile = settingsFilePath(QFile::encodeName(dir.path()).toStdString());
     app = std::make_unique<TScrivletApp>(settingsFile, readMRUSize(settingsFile), dialogs);
+    journal = std::make_unique<RecoveryJournal>(dir.filePath(QStringLiteral("state/scrivlet/recovery")));
+    app->setRecoveryJournal(journal.get());
     app->InitMainWindow();
     frame = app->mainWindow();
     frame->resize(800, 600);

@@ -12,6 +12,7 @@
 
 namespace scrivlet {
 
+class RecoveryJournal;
 class TMDIScrivletChild;
 class TMDIScrivletClient;
 class TScrivletApp;
@@ -26,11 +27,13 @@ public:
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        QStringList choices; // the button texts of a choice (choose)
     };
 
     QStringList openAnswers; // an empty string cancels
     QStringList saveAnswers; // an empty string cancels
     QList<QMessageBox::StandardButton> messageAnswers; // when empty: Ok where offered, else Cancel
+    QList<int> choiceAnswers; // indexes of the buttons pressed; when empty: the last (as Esc)
     QList<Message> messages;
     QList<FileRequest> openRequests;
     QList<FileRequest> saveRequests;
@@ -41,6 +44,8 @@ public:
     QMessageBox::StandardButton message(QWidget* parent, const QString& caption, const QString& text,
                                         QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
+               const QStringList& buttons) override;
     int exec(QDialog& dialog) override;
 };
 
@@ -54,7 +59,8 @@ public:
 
 // The program as main() makes it, in a fresh temporary start folder: the settings file there holds
 // `iniText` (none when empty), the dialogs are answered by `dialogs` (app->setDialogProvider hands
-// them to another provider), the main window is shown.
+// them to another provider), recovery copies go to "state/scrivlet/recovery" in that folder, the main
+// window is shown.
 class AppFixture {
 public:
     explicit AppFixture(const QByteArray& iniText = {});
@@ -62,6 +68,7 @@ public:
 
     QTemporaryDir dir;
     QueuedDialogs dialogs;
+    std::unique_ptr<RecoveryJournal> journal; // outlives the application
     std::unique_ptr<TScrivletApp> app;
     TScrivletFrame* frame = nullptr;
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/filestamp.h"
+
+namespace scrivlet {
+
+// What a recovery copy keeps of an unsaved document besides its bytes.
+struct RecoveryInfo {
+    std::string fileName;   // the document's path; empty for an untitled document
+    int codePage = 0;       // the editor's code page (0 for 8-bit, 65001 for UTF-8)
+    int eolMode = 0;        // the line end that Enter inserts
+    std::int64_t caret = 0; // byte position of the caret
+    FileStamp stamp;        // the version of the file the document was read from or saved to
+};
+
+// A recovery copy is one file: a text header naming each field with its length, then the document's
+// bytes. A copy cut short (the program died while writing it) no longer decodes.
+std::string encodeRecoveryHeader(const RecoveryInfo& info, std::uint64_t textLength);
+
+struct RecoveryCopy {
+    RecoveryInfo info;
+    std::string_view text; // into the decoded bytes
+};
+std::optional<RecoveryCopy> decodeRecoveryCopy(std::string_view bytes);
+
+} // namespace scrivlet

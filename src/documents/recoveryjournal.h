@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/recoveryrecord.h"
+
+class QThreadPool;
+
+namespace scrivlet {
+
+class FileEditor;
+class JournalEntry;
+
+// Keeps a copy of every modified document it tracks in a folder of its own (the program's is
+// $XDG_STATE_HOME/scrivlet/recovery/, by default ~/.local/state/scrivlet/recovery/), so that a run that
+// ends without closing its documents (a crash, a signal, the end of the session) loses nothing typed
+// more than a few seconds before.
+//
+// A copy is written PauseMs after the typing in its document pauses, never on every keystroke: the
+// document is copied into memory at once (one copy of its bytes) and written to disk atomically on
+// a worker thread, so typing never waits for the disk. It is removed when the document is saved,
+// reloaded or closed without saving. Each run keeps its copies in a folder of its own, locked (flock)
+// while the run lives, so that a later run tells copies of a dead run from those of a live one. The
+// folder exists only while the run has copies. The journal outlives every editor it tracks.
+//
+// Each copy is written to a temporary file beside it, synced and renamed over it: the copies live in
+// the run's private folder, so there is no owner, ACL or hard link of a user's file to keep (which is
+// what fileio::writeFileSafely is for), and the run's lock keeps other runs away.
+class RecoveryJournal : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PauseMs = 3000;
+
+    // Keeps the runs' copies under `rootFolder` (made when the first copy is written).
+    explicit RecoveryJournal(QString rootFolder, QObject* parent = nullptr);
+    ~RecoveryJournal() override;
+
+    // The program's folder: $XDG_STATE_HOME/scrivlet/recovery, or ~/.local/state/scrivlet/recovery
+    // when XDG_STATE_HOME is unset or not absolute.
+    static QString defaultRootFolder();
+    const QString& rootFolder() const { return root_; }
+
+    // Keeps copies of `editor`'s document while it is modified, from now on.
+    void track(FileEditor& editor);
+
+    // Writes the copy of `editor`'s document now when it is modified, and waits until it is on disk.
+    void writeNow(FileEditor& editor);
+    // Writes every modified document's copy now and waits; from then on the copies outlive the
+    // documents (the program is about to end without closing them properly).
+    void flushAndKeep();
+    // Waits until every queued write and removal is done.
+    void waitForDisk();
+    // Whether a write or removal is under way on the worker thread.
+    bool isBusy() const;
+
+    // The copies of a run that has ended, held locked while they are looked at.
+    class PreviousRun {
+    public:
+        PreviousRun(QString folder, int lockFd);
+        PreviousRun(PreviousRun&& other) noexcept;
+        PreviousRun& operator=(PreviousRun&&) = delete;
+        ~PreviousRun();
+
+        QString folder;
+        QList<std::shared_ptr<const std::string>> files; // the raw copies, each decoding
+        QList<RecoveryCopy> copies;                       // pointing into `files`
+        // Deletes the run's copies and its folder.
+        void discard();
+
+    private:
+        int lockFd_ = -1;
+    };
+    // The runs under the root folder that ended leaving copies; folders of dead runs that hold none
+    // are removed on the way. Cheap when there are none: one look at a folder.
+    std::vector<PreviousRun> previousRuns() const;
+
+private:
+    friend class JournalEntry;
+
+    // Worker-side operations (run on the pool, in order).
+    void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const QByteArray> text);
+    void queueRemove(int id);
+    bool ensureRunFolder();
+    QString copyPath(int id) const;
+
+    const QString root_;
+    QThreadPool* pool_ = nullptr;
+    QList<JournalEntry*> entries_; // one for each tracked editor
+    QString runFolder_;
+    int lockFd_ = -1;
+    int copies_ = 0; // copies written or queued and not removed (UI thread)
+    int nextId_ = 1;
+    bool keep_ = false;
+};
+
+} // namespace scrivlet

@@ -1,0 +1,163 @@
+// A document's file changed by another program: asked about when a window is activated (Reload or
+// Keep, once per change) and before Save writes over it; a deleted file is written anew by Save.
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTest>
+
+#include "app/scrivletapp.h"
+#include "app/scrivletframe.h"
+#include "documents/mdichild.h"
+#include "documents/mdiclient.h"
+#include "documents/scrivletedit.h"
+#include "support/appfixture.h"
+
+using namespace scrivlet;
+
+namespace {
+
+const QString ChangedText = QStringLiteral("The file %1 has changed on disk. Reload it?");
+const QString DiscardNote =
+    QStringLiteral("\n\nReloading discards the changes made to the document since it was last saved.");
+
+void activateMainWindow(AppFixture& f)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(f.frame, &activate);
+    AppFixture::settle();
+}
+
+void typeText(TScrivletEdit& editor, const QByteArray& text)
+{
+    editor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+}
+
+} // namespace
+
+class TstDiskChanges : public QObject {
+    Q_OBJECT
+private slots:
+    void activationAsksOncePerChange_data();
+    void activationAsksOncePerChange();
+    void activatingTheDocumentWindowAsks();
+    void saveAsksBeforeOverwritingAChangedFile();
+    void deletedFileIsRecreatedWithoutAQuestion();
+};
+
+void TstDiskChanges::activationAsksOncePerChange_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer"); // 0 Reload, 1 Keep
+    QTest::newRow("unmodified, Reload: the document takes the new text") << false << 0;
+    QTest::newRow("unmodified, Keep: the document stays, not asked again") << false << 1;
+    QTest::newRow("modified, Reload: the warning names the lost changes; they go") << true << 0;
+    QTest::newRow("modified, Keep: the changes stay") << true << 1;
+}
+
+void TstDiskChanges::activationAsksOncePerChange()
+{
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    AppFixture f;
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, "<p>one</p>\r\n"));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    TScrivletEdit& editor = *f.editor();
+    if (modified)
+        typeText(editor, "typed");
+    const QByteArray before = documentBytes(editor);
+
+    activateMainWindow(f);
+    QCOMPARE(f.dialogs.messages.size(), 0); // unchanged file: nothing asked
+
+    QVERIFY(writeFile(page, "<p>two, longer</p>\r\n"));
+    f.dialogs.choiceAnswers = {answer};
+    activateMainWindow(f);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const auto& asked = f.dialogs.messages.first();
+    QCOMPARE(asked.caption, QStringLiteral("Scrivlet"));
+    QCOMPARE(asked.text, ChangedText.arg(page) + (modified ? DiscardNote : QString()));
+    QCOMPARE(asked.choices, QStringList({QStringLiteral("&Reload"), QStringLiteral("&Keep")}));
+    if (answer == 0) {
+        QCOMPARE(documentBytes(editor), QByteArray("<p>two, longer</p>\r\n"));
+        QVERIFY(!isModified(editor));
+    } else {
+        QCOMPARE(documentBytes(editor), before);
+        QCOMPARE(isModified(editor), modified);
+    }
+
+    activateMainWindow(f);
+    QCOMPARE(f.dialogs.messages.size(), 1); // the same change is not asked about again
+
+    QVERIFY(writeFile(page, "<p>three, longer still</p>\r\n"));
+    activateMainWindow(f);
+    QCOMPARE(f.dialogs.messages.size(), 2); // a new change is
+}
+
+void TstDiskChanges::activatingTheDocumentWindowAsks()
+{
+    AppFixture f;
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, "one"));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    TMDIScrivletChild* first = f.child();
+    f.client()->OpenFile(nullptr);
+    QVERIFY(f.child() != first);
+    QVERIFY(writeFile(page, "changed"));
+    f.dialogs.choiceAnswers = {0};
+    f.client()->setActiveSubWindow(first);
+    AppFixture::settle();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages.first().text, ChangedText.arg(page));
+    QCOMPARE(documentBytes(*first->client), QByteArray("changed"));
+}
+
+void TstDiskChanges::saveAsksBeforeOverwritingAChangedFile()
+{
+    AppFixture f;
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, "one"));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    TScrivletEdit& editor = *f.editor();
+    typeText(editor, "mine ");
+    QVERIFY(writeFile(page, "theirs"));
+
+    f.dialogs.choiceAnswers = {1}; // Cancel
+    QVERIFY(!editor.Save());
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages.last().text,
+             QStringLiteral("The file %1 has changed on disk since it was read. Overwrite it?").arg(page));
+    QCOMPARE(f.dialogs.messages.last().choices, QStringList({QStringLiteral("&Overwrite"), QStringLiteral("Cancel")}));
+    QCOMPARE(readFile(page), QByteArray("theirs"));
+    QVERIFY(isModified(editor));
+
+    f.dialogs.choiceAnswers = {0}; // Overwrite
+    QVERIFY(editor.Save());
+    QCOMPARE(readFile(page), QByteArray("mine one"));
+    QVERIFY(!isModified(editor));
+
+    // Written by the program itself: the next save and activation ask nothing.
+    typeText(editor, "x");
+    QVERIFY(editor.Save());
+    activateMainWindow(f);
+    QCOMPARE(f.dialogs.messages.size(), 2);
+}
+
+void TstDiskChanges::deletedFileIsRecreatedWithoutAQuestion()
+{
+    AppFixture f;
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, "one"));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    TScrivletEdit& editor = *f.editor();
+    typeText(editor, "two ");
+    QVERIFY(QFile::remove(page));
+    activateMainWindow(f);
+    QVERIFY(editor.Save());
+    QCOMPARE(f.dialogs.messages.size(), 0);
+    QCOMPARE(readFile(page), QByteArray("two one"));
+}
+
+QTEST_MAIN(TstDiskChanges)
+#include "tst_diskchanges.moc"
