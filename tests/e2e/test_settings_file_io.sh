@@ -15,6 +15,8 @@ TRACE="$E2E_TMP/strace.log"
     for i in 0 1 2 3 4 5 6 7 8 9; do printf 'MRU%d=%s/page%d.htm\n' "$i" "$START" "$i"; done
 } >"$INI"
 
+# A sanitized build cannot look for leaks under a tracer; everything else it checks still runs.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 (cd "$START" && exec strace -f -ttt -qq -o "$TRACE" -e trace=open,openat,rename,renameat,renameat2,fsync \
     "$E2E_BIN" >"$E2E_TMP/app.log" 2>&1) &
 TRACER=$!
