@@ -122,6 +122,9 @@ void TstMemoryLimits::sparseFileLargerThanMemoryFromRecentList()
 
 void TstMemoryLimits::underALowAddressLimit()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves its shadow memory up front and cannot run under an address-space limit");
+#endif
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(ChildMode), QStringLiteral("1"));
