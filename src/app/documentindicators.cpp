@@ -6,6 +6,7 @@
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
+#include "platform/editoradapter.h"
 
 namespace scrivlet {
 
@@ -55,8 +56,13 @@ void DocumentIndicators::follow(TScrivletEdit* editor)
     followed_ = editor;
     if (!editor)
         return;
-    // Caret moves that change neither the text nor the selection come only by this signal.
-    connections_ << connect(editor, &QsciScintilla::cursorPositionChanged, this, &DocumentIndicators::requestRefresh);
+    // Caret moves that change neither the text nor the selection come only by this signal. (Not
+    // cursorPositionChanged: listening to it makes the editor count the caret's column from the line's
+    // start at every move, which costs seconds in a line of megabytes.)
+    connections_ << connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
+            requestRefresh();
+    });
 }
 
 void DocumentIndicators::refresh()
@@ -73,11 +79,7 @@ void DocumentIndicators::refresh()
     const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     const long line = editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
     const long lineStart = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    // In an 8-bit document each byte is a character; in UTF-8 the characters of this line up to
-    // the caret are counted.
-    const bool utf8 = editor->SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == QsciScintillaBase::SC_CP_UTF8;
-    const long column =
-        utf8 ? editor->SendScintilla(QsciScintillaBase::SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), caret) : caret - lineStart;
+    const long long column = countCharacters(*editor, lineStart, caret);
     position_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
     state_->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
 }

@@ -125,4 +125,20 @@ QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& tex
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
+long long countCharacters(const QsciScintillaBase& editor, long long from, long long to)
+{
+    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) != Sci::SC_CP_UTF8)
+        return std::max(0LL, to - from);
+    constexpr long long Piece = 64 * 1024;
+    std::string piece(static_cast<std::size_t>(Piece) + 1, '\0'); // the editor ends each piece with NUL
+    long long count = 0;
+    for (long long at = from; at < to; at += Piece) {
+        const long long end = std::min(to, at + Piece);
+        editor.SendScintilla(Sci::SCI_GETTEXTRANGE, static_cast<long>(at), static_cast<long>(end), piece.data());
+        for (long long i = 0; i < end - at; ++i)
+            count += (static_cast<unsigned char>(piece[static_cast<std::size_t>(i)]) & 0xC0) != 0x80;
+    }
+    return count;
+}
+
 } // namespace scrivlet

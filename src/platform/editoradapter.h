@@ -81,4 +81,9 @@ private:
 // Every path that puts text into the document goes through this rule.
 QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& text);
 
+// The characters of the editor's document from byte `from` to byte `to`: each UTF-8 sequence once in a
+// UTF-8 document, each byte in an 8-bit one. Costs one copy of the range in small pieces, and leaves the
+// editor's buffer as it is, so a caret's column in a line of megabytes stays cheap.
+long long countCharacters(const QsciScintillaBase& editor, long long from, long long to);
+
 } // namespace scrivlet
