@@ -1,7 +1,10 @@
-// The program's own start-up, open, keystroke and save on the offscreen platform, beside the floors
-// measured in the same run: a bare Qt main window, reading the file, copying its bytes.
-// Start-up runs in a fresh folder like a first start; documents are 1, 20 and 100 MB HTML files in /tmp
-// opened through the document area into painted, editable document windows.
+// The program's own start-up, open, keystroke and save, beside the floors measured in the same run: a
+// bare Qt main window, reading the file, copying its bytes. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise; with a painted window (xcb under Xvfb) it also shows how long the
+// program stays busy after an open, which the offscreen platform hides.
+// Start-up runs in a fresh folder like a first start; documents are 1, 20 and 100 MB HTML files of normal
+// lines and a 20 MB page of one line, in /tmp, opened through the document area into painted, editable
+// document windows.
 // Usage: bench_app [max-MB] [start-up runs]
 
 #include <QApplication>
@@ -89,7 +92,7 @@ StartTimes appStart(scrivlet::DialogProvider& dialogs)
 
 struct Figures {
     double readMs = 0, copyMs = 0;
-    double openMs = 0, keyEndMs = 0, keyAgainMs = 0, keyMiddleMs = 0, saveMs = 0;
+    double openMs = 0, quietMs = 0, keyEndMs = 0, keyAgainMs = 0, keyMiddleMs = 0, saveMs = 0;
     long long peak = 0, peakAdded = 0;
     bool saved = false;
 };
@@ -129,6 +132,7 @@ Figures measureFile(scrivlet::TScrivletFrame& frame, const QString& path, qsizet
         child = frame.client()->OpenFile(local.constData());
         child->client->viewport()->grab();
         f.openMs = t.ms();
+        f.quietMs = bench::quietAfterMs(t);
     }
     scrivlet::TScrivletEdit& editor = *child->client;
     const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
@@ -269,24 +273,32 @@ int main(int argc, char** argv)
     struct Row {
         const char* label;
         qsizetype bytes;
+        bool oneLine = false;
     };
-    const Row rows[] = {{"1 MB", qsizetype(1) << 20}, {"20 MB", qsizetype(20) << 20}, {"100 MB", qsizetype(100) << 20}};
-    std::printf("%-7s | %8s %8s | %8s %8s %8s %8s %8s | %8s %9s %9s | %s\n", "file", "read ms", "copy ms",
-                "open ms", "key end", "again", "key mid", "save ms", "peak MB", "added MB", "limit MB", "saved");
+    const Row rows[] = {{"1 MB", qsizetype(1) << 20},
+                        {"20 MB", qsizetype(20) << 20},
+                        {"20 MB/1", qsizetype(20) << 20, true},
+                        {"100 MB", qsizetype(100) << 20}};
+    std::printf("%-7s | %8s %8s | %8s %8s %8s %8s %8s %8s | %8s %9s %9s | %s\n", "file", "read ms", "copy ms",
+                "open ms", "quiet ms", "key end", "again", "key mid", "save ms", "peak MB", "added MB", "limit MB",
+                "saved");
     Figures last;
     qsizetype lastBytes = 0;
     for (const Row& row : rows) {
         if (row.bytes > (maxMb << 20))
             continue;
         const QString path = work.filePath(QStringLiteral("page.htm"));
-        if (!writeRepeated(path, htmlLine, row.bytes))
+        const QByteArray unit = row.oneLine ? htmlLine.left(htmlLine.size() - 2) : htmlLine;
+        if (!writeRepeated(path, unit, row.bytes))
             return 1;
         const Figures f = measureFile(*app.mainWindow(), path, row.bytes);
         const double limit = 2.5 * mib(row.bytes) + 100;
-        std::printf("%-7s | %8.1f %8.1f | %8.1f %8.2f %8.2f %8.2f %8.1f | %8.1f %9.1f %9.1f | %s\n", row.label,
-                    f.readMs, f.copyMs, f.openMs, f.keyEndMs, f.keyAgainMs, f.keyMiddleMs, f.saveMs, mib(f.peak),
+        std::printf("%-7s | %8.1f %8.1f | %8.1f %8.0f %8.2f %8.2f %8.2f %8.1f | %8.1f %9.1f %9.1f | %s\n", row.label,
+                    f.readMs, f.copyMs, f.openMs, f.quietMs, f.keyEndMs, f.keyAgainMs, f.keyMiddleMs, f.saveMs, mib(f.peak),
                     mib(f.peakAdded), limit, f.saved ? "yes" : "NO");
         QFile::remove(path);
+        if (row.oneLine)
+            continue;
         last = f;
         lastBytes = row.bytes;
     }
@@ -310,7 +322,9 @@ int main(int argc, char** argv)
                     j.syncWriteMs, j.saveMs);
         QFile::remove(path);
     }
-    std::printf("\nopen = OpenFile to a painted document window; key = one typed character and its repaint; "
+    std::printf("\nopen = OpenFile to a painted document window; quiet = OpenFile to the first half second "
+                "the program uses under 1 %% of a core (-1: not within a minute; only meaningful with a painted "
+                "window, QT_QPA_PLATFORM=xcb); 20 MB/1 = one line of 20 MB; key = one typed character and its repaint; "
                 "save = Save after the keystrokes; peak = whole process VmHWM from before the open to after "
                 "the save, added = above the resident size before the open; floors: read = QFile::readAll, "
                 "copy = memcpy\n");

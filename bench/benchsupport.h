@@ -19,6 +19,8 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <time.h>
+#include <vector>
 
 #include "platform/dialogprovider.h"
 
@@ -67,6 +69,14 @@ inline void resetPeak()
 
 inline double mib(long long bytes) { return double(bytes) / (1 << 20); }
 
+// CPU time this process has used so far, in ms.
+inline double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 class Stopwatch {
 public:
     Stopwatch() { timer_.start(); }
@@ -75,6 +85,34 @@ public:
 private:
     QElapsedTimer timer_;
 };
+
+// Runs the event loop until the program is quiet, as a user sees it: the first half second in which the
+// process uses under 1 % of a core (a caret blink is a fraction of that). Returns the ms from `since`
+// (a Stopwatch started before the work) to the start of that half second; -1 when it is not quiet
+// within `giveUpMs`.
+inline double quietAfterMs(const Stopwatch& since, double giveUpMs = 60000)
+{
+    constexpr double windowMs = 500, stepMs = 50, busyMs = 0.01 * windowMs;
+    struct Sample {
+        double at, cpu;
+    };
+    std::vector<Sample> samples{{since.ms(), processCpuMs()}};
+    while (since.ms() < giveUpMs) {
+        QEventLoop loop;
+        QTimer::singleShot(int(stepMs), &loop, &QEventLoop::quit);
+        loop.exec();
+        samples.push_back({since.ms(), processCpuMs()});
+        // The latest sample a whole window back: the CPU used from there to now.
+        for (auto first = samples.rbegin(); first != samples.rend(); ++first) {
+            if (samples.back().at - first->at < windowMs)
+                continue;
+            if (samples.back().cpu - first->cpu < busyMs)
+                return first->at;
+            break;
+        }
+    }
+    return -1;
+}
 
 // One line of ordinary markup, CRLF-ended: what the benchmark documents are made of.
 inline const QByteArray htmlLine("    <p class=\"x\">Lorem ipsum dolor sit amet, <b>consectetur</b> adipiscing.</p>\r\n");

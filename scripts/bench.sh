@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks on Qt's offscreen platform: tag insertion, document load and save, and
 # the whole program (start-up, open, keystroke, save, peak memory), and a minified page of one very long
-# line. Figures go to standard output.
+# line; then the whole program again with a painted window under Xvfb. Figures go to standard output.
 # Usage: scripts/bench.sh [max-MB]   (BUILD_DIR picks the build folder, default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,3 +17,8 @@ for bench in "${BENCHES[@]}"; do
     echo "== $bench"
     "$BUILD_DIR/bench/$bench" "$MAX_MB" 2> >(grep -v -e propagateSizeHints >&2)
 done
+# What a user sees: the program in a painted window on an X server, busy until it is quiet after an open.
+echo
+echo "== bench_app on an X server (xcb under Xvfb), one start-up run"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$BUILD_DIR/bench/bench_app" "$MAX_MB" 1 \
+    2> >(grep -v -e propagateSizeHints >&2)

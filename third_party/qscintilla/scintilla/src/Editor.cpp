@@ -5130,7 +5130,9 @@ void Editor::StyleAreaBounded(PRectangle rcArea, bool scrolling) {
 		// Can style all wanted now.
 		StyleToPositionInView(posAfterArea);
 	}
-	StartIdleStyling((posAfterMax < posAfterArea) || (pdoc->GetEndStyled() < IdleStylingGoal(rcArea)));
+	// Idle styling goes on past the area only along a very long line the paint stopped in.
+	const Sci::Position goal = IdleStylingGoal(rcArea);
+	StartIdleStyling((posAfterMax < posAfterArea) || ((goal > posAfterArea) && (pdoc->GetEndStyled() < goal)));
 }
 
 void Editor::IdleStyling() {
@@ -5138,8 +5140,11 @@ void Editor::IdleStyling() {
 	const Sci::Position endGoal = (idleStyling >= SC_IDLESTYLING_AFTERVISIBLE) ?
 		pdoc->Length() : IdleStylingGoal(GetClientRectangle());
 	const Sci::Position posAfterMax = PositionAfterMaxStyling(endGoal, false);
+	const Sci::Position endStyledBefore = pdoc->GetEndStyled();
 	pdoc->StyleToAdjustingLineDuration(posAfterMax);
-	if (pdoc->GetEndStyled() >= endGoal) {
+	// Stop when the goal is reached, and when nothing styled: without a lexer, or with a container
+	// that does not answer, idle styling would never get there.
+	if ((pdoc->GetEndStyled() >= endGoal) || (pdoc->GetEndStyled() <= endStyledBefore)) {
 		needIdleStyling = false;
 	}
 }
