@@ -14,6 +14,7 @@
 #include "app/documentindicators.h"
 #include "app/filedrop.h"
 #include "app/lockindicators.h"
+#include "core/menubar.h"
 #include "core/recentfiles.h"
 #include "core/settings.h"
 #include "documents/diskwatch.h"

@@ -15,6 +15,7 @@ namespace scrivlet {
 
 struct DocumentContext;
 class LockIndicators;
+struct MenuItem;
 class TMDIScrivletClient;
 class TRecentFiles;
 struct SettingsRecord;
