@@ -28,6 +28,13 @@ namespace scrivlet {
 
 namespace {
 
+// The frame is on the routing chain, but the catalogue gives it no command of its own.
+const ResponseTable<TScrivletFrame>& frameTable()
+{
+    static const ResponseTable<TScrivletFrame> table;
+    return table;
+}
+
 QString toQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -51,7 +58,7 @@ bool isExitMenu(const QMenu* menu, CommandId exitId, const QHash<CommandId, QAct
 
 TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext& documents,
                                const TRecentFiles& recentFiles, const SettingsRecord& settings)
-    : application_(application), recentFiles_(recentFiles), settings_(settings)
+    : ForwardingCommandTarget(frameTable()), application_(application), recentFiles_(recentFiles), settings_(settings)
 {
     setWindowTitle(QApplication::applicationName());
     setWindowIcon(QIcon(QStringLiteral(":/icons/scrivlet.svg")));
@@ -310,9 +317,5 @@ void TScrivletFrame::EvClose(QCloseEvent* event)
     }
     event->accept();
 }
-
-bool TScrivletFrame::dispatchCommand(CommandId) { return false; }
-bool TScrivletFrame::dispatchEnabler(TCommandEnabler&) { return false; }
-bool TScrivletFrame::hasCommand(CommandId) const { return false; }
 
 } // namespace scrivlet
