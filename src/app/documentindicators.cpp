@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "core/position.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/scrivletedit.h"
@@ -76,10 +77,10 @@ void DocumentIndicators::refresh()
         state_->clear();
         return;
     }
-    const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const Position caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     const long line = editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
-    const long lineStart = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    const long long column = countCharacters(*editor, lineStart, caret);
+    const Position lineStart = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const Position column = countCharacters(*editor, lineStart, caret);
     position_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
     state_->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
 }

@@ -36,7 +36,7 @@ bool isRecentFileCommand(CommandId id)
 } // namespace
 
 TScrivletApp::TScrivletApp(const std::string& settingsFile, int mruSize, DialogProvider& dialogs)
-    : recentFiles_(settingsFile, mruSize)
+    : ForwardingCommandTarget(appTable()), recentFiles_(settingsFile, mruSize)
 {
     loadSettings(settings_, settingsFile, mruSize);
     context_.options = &settings_;
@@ -114,17 +114,12 @@ bool TScrivletApp::dispatchCommand(CommandId id)
         CmFileSelected(id);
         return true;
     }
-    return appTable().dispatchCommand(this, id);
-}
-
-bool TScrivletApp::dispatchEnabler(TCommandEnabler& tce)
-{
-    return appTable().dispatchEnabler(this, tce);
+    return ForwardingCommandTarget::dispatchCommand(id);
 }
 
 bool TScrivletApp::hasCommand(CommandId id) const
 {
-    return isRecentFileCommand(id) || appTable().hasCommand(id);
+    return isRecentFileCommand(id) || ForwardingCommandTarget::hasCommand(id);
 }
 
 } // namespace scrivlet

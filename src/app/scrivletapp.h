@@ -17,7 +17,7 @@ class TScrivletFrame;
 // The application object: owns the settings record and the recent-files list, hands the documents
 // their context, and answers the commands of the application (About, Options, the recent-file
 // entries, Exit).
-class TScrivletApp : public QObject, public CommandTarget {
+class TScrivletApp : public QObject, public ForwardingCommandTarget<TScrivletApp> {
     Q_OBJECT
 public:
     // Reads the settings of `settingsFile` (an absolute path); `mruSize` is the list size read before.
@@ -52,8 +52,8 @@ public:
     void CmFileSelected(unsigned wp);
     void CeExit(TCommandEnabler& tce);
 
+    // The recent-file entries, a range of ids, beside the commands of the table.
     bool dispatchCommand(CommandId id) override;
-    bool dispatchEnabler(TCommandEnabler& tce) override;
     bool hasCommand(CommandId id) const override;
 
 private:

@@ -14,6 +14,7 @@
 #include "app/documentindicators.h"
 #include "app/filedrop.h"
 #include "app/lockindicators.h"
+#include "core/menubar.h"
 #include "core/recentfiles.h"
 #include "core/settings.h"
 #include "documents/diskwatch.h"
@@ -26,6 +27,13 @@
 namespace scrivlet {
 
 namespace {
+
+// The frame is on the routing chain, but the catalogue gives it no command of its own.
+const ResponseTable<TScrivletFrame>& frameTable()
+{
+    static const ResponseTable<TScrivletFrame> table;
+    return table;
+}
 
 QString toQString(std::string_view text)
 {
@@ -50,7 +58,7 @@ bool isExitMenu(const QMenu* menu, CommandId exitId, const QHash<CommandId, QAct
 
 TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext& documents,
                                const TRecentFiles& recentFiles, const SettingsRecord& settings)
-    : application_(application), recentFiles_(recentFiles), settings_(settings)
+    : ForwardingCommandTarget(frameTable()), application_(application), recentFiles_(recentFiles), settings_(settings)
 {
     setWindowTitle(QApplication::applicationName());
     setWindowIcon(QIcon(QStringLiteral(":/icons/scrivlet.svg")));
@@ -309,9 +317,5 @@ void TScrivletFrame::EvClose(QCloseEvent* event)
     }
     event->accept();
 }
-
-bool TScrivletFrame::dispatchCommand(CommandId) { return false; }
-bool TScrivletFrame::dispatchEnabler(TCommandEnabler&) { return false; }
-bool TScrivletFrame::hasCommand(CommandId) const { return false; }
 
 } // namespace scrivlet

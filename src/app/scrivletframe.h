@@ -15,6 +15,7 @@ namespace scrivlet {
 
 struct DocumentContext;
 class LockIndicators;
+struct MenuItem;
 class TMDIScrivletClient;
 class TRecentFiles;
 struct SettingsRecord;
@@ -22,7 +23,7 @@ struct SettingsRecord;
 // The main window: menu bar, docking toolbar, status bar and the document area. It routes every
 // command along editor, document window, document area, frame and application, and offers a command
 // only while something on that chain would answer it.
-class TScrivletFrame : public QMainWindow, public CommandTarget {
+class TScrivletFrame : public QMainWindow, public ForwardingCommandTarget<TScrivletFrame> {
     Q_OBJECT
 public:
     // `application` ends the command chain; the document area gets `documents`; the File menu lists
@@ -49,10 +50,6 @@ public:
 
     // Writes the settings, then asks every document whether it may close.
     void EvClose(QCloseEvent* event);
-
-    bool dispatchCommand(CommandId id) override;
-    bool dispatchEnabler(TCommandEnabler& tce) override;
-    bool hasCommand(CommandId id) const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

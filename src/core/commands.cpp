@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/menubar.h"
+
 namespace scrivlet {
 
 namespace {

@@ -4,11 +4,11 @@
 
 namespace scrivlet {
 
-InsertionPlan planInsertion(long long s1, long long s2, std::string_view openTag,
+InsertionPlan planInsertion(Position s1, Position s2, std::string_view openTag,
                             std::optional<std::string_view> closeTag)
 {
-    const long long start = std::min(s1, s2);
-    const long long end = std::max(s1, s2);
+    const Position start = std::min(s1, s2);
+    const Position end = std::max(s1, s2);
     const std::string_view close = closeTag.value_or(std::string_view{});
 
     InsertionPlan plan;
@@ -18,7 +18,7 @@ InsertionPlan planInsertion(long long s1, long long s2, std::string_view openTag
         plan.edits.push_back({end, close});
     if (!openTag.empty())
         plan.edits.push_back({start, openTag});
-    plan.caret = end + static_cast<long long>(openTag.size() + close.size());
+    plan.caret = end + static_cast<Position>(openTag.size() + close.size());
     return plan;
 }
 

@@ -1,4 +1,4 @@
-#include "core/commands.h"
+#include "core/menubar.h"
 
 #include <initializer_list>
 

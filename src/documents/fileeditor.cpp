@@ -75,7 +75,8 @@ QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* o
 
 } // namespace
 
-FileEditor::FileEditor(const DocumentContext& context, QWidget* parent) : QsciScintilla(parent), context_(context)
+FileEditor::FileEditor(const DocumentContext& context, QWidget* parent)
+    : QsciScintilla(parent), ForwardingCommandTarget(editorTable()), context_(context)
 {
     // Installed after QScintilla's own factory (made with the first editor), so it is asked first.
     static const bool installed = [] {
@@ -328,10 +329,6 @@ void FileEditor::CeEditClear(TCommandEnabler& tce) { tce.Enable(SendScintilla(SC
 void FileEditor::CmSaveEnable(TCommandEnabler& tce) { tce.Enable(isModified()); }
 void FileEditor::CeEditFindReplace(TCommandEnabler& tce) { tce.Enable(!findDialog_ && !replaceDialog_); }
 void FileEditor::CeEditFindNext(TCommandEnabler& tce) { tce.Enable(!searchText_.isEmpty()); }
-
-bool FileEditor::dispatchCommand(CommandId id) { return editorTable().dispatchCommand(this, id); }
-bool FileEditor::dispatchEnabler(TCommandEnabler& tce) { return editorTable().dispatchEnabler(this, tce); }
-bool FileEditor::hasCommand(CommandId id) const { return editorTable().hasCommand(id); }
 
 void FileEditor::openSearchDialog(bool replace)
 {

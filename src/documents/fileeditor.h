@@ -15,7 +15,7 @@ class FindReplaceDialog;
 // name and modified flag, answers the edit, save and search commands, and asks before its changes are
 // lost. Its questions go through the context's dialog provider; message boxes are captioned with the
 // application's name.
-class FileEditor : public QsciScintilla, public CommandTarget {
+class FileEditor : public QsciScintilla, public ForwardingCommandTarget<FileEditor> {
     Q_OBJECT
 public:
     // `context` outlives the editor.
@@ -64,10 +64,6 @@ public:
     void CmSaveEnable(TCommandEnabler& tce);
     void CeEditFindReplace(TCommandEnabler& tce);
     void CeEditFindNext(TCommandEnabler& tce);
-
-    bool dispatchCommand(CommandId id) override;
-    bool dispatchEnabler(TCommandEnabler& tce) override;
-    bool hasCommand(CommandId id) const override;
 
     // The editor's own edits, each made inside a QuietEdit so that its cost does not grow with its
     // position in a large document; the change signals are raised once afterwards.

@@ -65,7 +65,7 @@ void setSystemMenuHints(QMenu* menu)
 } // namespace
 
 TMDIScrivletChild::TMDIScrivletChild(const DocumentContext& context, const char* title, TScrivletEdit* editor)
-    : client(editor), context_(context)
+    : ForwardingCommandTarget(childTable()), client(editor), context_(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/icons/scrivlet.svg")));
@@ -146,21 +146,6 @@ void TMDIScrivletChild::CmBrowserView()
 {
     previewInBrowser(*this, *client, context_);
     show();
-}
-
-bool TMDIScrivletChild::dispatchCommand(CommandId id)
-{
-    return childTable().dispatchCommand(this, id);
-}
-
-bool TMDIScrivletChild::dispatchEnabler(TCommandEnabler& tce)
-{
-    return childTable().dispatchEnabler(this, tce);
-}
-
-bool TMDIScrivletChild::hasCommand(CommandId id) const
-{
-    return childTable().hasCommand(id);
 }
 
 } // namespace scrivlet

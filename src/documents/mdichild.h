@@ -16,7 +16,7 @@ class TScrivletEdit;
 
 // A document window: its editor fills it; the markup, print and preview commands act on it. The
 // markup commands are the tags layer's; printing and preview have files of their own.
-class TMDIScrivletChild : public QMdiSubWindow, public CommandTarget {
+class TMDIScrivletChild : public QMdiSubWindow, public ForwardingCommandTarget<TMDIScrivletChild> {
     Q_OBJECT
 public:
     // `title` is the stored caption ("New Document"), or null for none. `context` outlives the window.
@@ -49,10 +49,6 @@ public:
     void CmBackground();
     void CmApplet();
     void CmOtherTag();
-
-    bool dispatchCommand(CommandId id) override;
-    bool dispatchEnabler(TCommandEnabler& tce) override;
-    bool hasCommand(CommandId id) const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -51,7 +51,7 @@ QRect defaultPlacement(const QMdiArea& area, const QMdiSubWindow& window, const 
 } // namespace
 
 TMDIScrivletClient::TMDIScrivletClient(const DocumentContext& context, QWidget* parent)
-    : QMdiArea(parent), context_(context)
+    : QMdiArea(parent), ForwardingCommandTarget(clientTable()), context_(context)
 {
     FileData.filters = {{QStringLiteral("HTML Files (*.htm, *.html)"), QStringLiteral("*.htm*")},
                         {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}};
@@ -188,9 +188,5 @@ void TMDIScrivletClient::CmChildActionEnable(TCommandEnabler& tce)
 {
     tce.Enable(!subWindowList().isEmpty());
 }
-
-bool TMDIScrivletClient::dispatchCommand(CommandId id) { return clientTable().dispatchCommand(this, id); }
-bool TMDIScrivletClient::dispatchEnabler(TCommandEnabler& tce) { return clientTable().dispatchEnabler(this, tce); }
-bool TMDIScrivletClient::hasCommand(CommandId id) const { return clientTable().hasCommand(id); }
 
 } // namespace scrivlet

@@ -13,7 +13,7 @@ struct DocumentContext;
 class TMDIScrivletChild;
 
 // The document area: makes every document window (new, opened, recent, start-up) and arranges them.
-class TMDIScrivletClient : public QMdiArea, public CommandTarget {
+class TMDIScrivletClient : public QMdiArea, public ForwardingCommandTarget<TMDIScrivletClient> {
     Q_OBJECT
 public:
     // `context` outlives the area; every document window and editor it makes shares it.
@@ -42,10 +42,6 @@ public:
     void CmTileChildren();
     void CmArrangeIcons();
     void CmChildActionEnable(TCommandEnabler& tce);
-
-    bool dispatchCommand(CommandId id) override;
-    bool dispatchEnabler(TCommandEnabler& tce) override;
-    bool hasCommand(CommandId id) const override;
 
 signals:
     // Something that the enabling of a command depends on may have changed.

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/position.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -164,7 +165,7 @@ enum class PrintOutcome { Printed, Cancelled, Failed };
 PrintOutcome printPages(QsciScintillaBase& editor, const StyleColours& shown, QPrinter& printer,
                         PrintProgress& progress)
 {
-    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const Position length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     if (length == 0)
         return PrintOutcome::Printed;
     editor.SendScintilla(QsciScintillaBase::SCI_SETPRINTMAGNIFICATION, 0);
@@ -182,7 +183,7 @@ PrintOutcome printPages(QsciScintillaBase& editor, const StyleColours& shown, QP
     const QRect area(0, 0, int(printer.width() / scaleX), int(printer.height() / scaleY));
 
     std::vector<QPicture> pages;
-    for (long pos = 0; pos < length;) {
+    for (Position pos = 0; pos < length;) {
         QApplication::processEvents();
         if (progress.cancelled())
             return PrintOutcome::Cancelled;
@@ -190,7 +191,7 @@ PrintOutcome printPages(QsciScintillaBase& editor, const StyleColours& shown, QP
         QPainter recorder(&page);
         const StyleColours onScreen(editor);
         shown.applyTo(editor);
-        const long next = editor.SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, 1, &recorder, area, pos, length);
+        const Position next = editor.SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, 1, &recorder, area, pos, length);
         onScreen.applyTo(editor);
         recorder.end();
         if (next <= pos) // nothing fitted on a page: stop rather than loop for ever

@@ -1,6 +1,8 @@
 #include "platform/memoryguard.h"
 
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include <QApplication>
 #include <Qsci/qsciscintillabase.h>
@@ -12,16 +14,19 @@ namespace scrivlet {
 
 namespace {
 
+static_assert(std::is_same_v<Position, decltype(std::declval<const QsciScintillaBase&>().SendScintilla(0u))>,
+              "document positions are the editor's own position type");
+
 // Below this, an edit fits in the room the editor keeps or costs at most a small reallocation.
-constexpr qint64 kSmallGrowth = 64 * 1024;
+constexpr Position kSmallGrowth = 64 * 1024;
 
 } // namespace
 
-void ensureRoomToGrow(const QsciScintillaBase& editor, qint64 growth)
+void ensureRoomToGrow(const QsciScintillaBase& editor, Position growth)
 {
     if (growth < kSmallGrowth)
         return;
-    const qint64 length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const Position length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     // The text and its styles are reallocated one after the other, each to about 7/6 of the new
     // length while the old copy still lives.
     const auto newLength = static_cast<std::uint64_t>(length + growth);

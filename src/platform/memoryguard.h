@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/position.h"
+
 class QWidget;
 class QsciScintillaBase;
 
@@ -15,7 +17,7 @@ class DialogProvider;
 // memory left (available memory and the process's limits): when it would not fit, this throws
 // std::bad_alloc before anything changes, and the handler that ran the edit reports it like any
 // allocation failure.
-void ensureRoomToGrow(const QsciScintillaBase& editor, qint64 growth);
+void ensureRoomToGrow(const QsciScintillaBase& editor, Position growth);
 
 // The message shown when an edit was refused for want of memory.
 QString notEnoughMemoryText();

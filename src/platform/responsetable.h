@@ -52,6 +52,8 @@ public:
         Enabler enabler;
     };
 
+    // No entries: the table of an object that answers no command of its own.
+    ResponseTable() = default;
     // One entry for each row that `answerer` answers: its handler from `handlers`, else `markup` for
     // a row with tag texts, and the enabler bound to its enabling rule, if any. A row that gets no
     // handler gets no entry.
@@ -109,6 +111,22 @@ private:
     }
 
     std::vector<Entry> entries_;
+};
+
+// An object on the routing chain that answers exactly the entries of its class's response table.
+// `T` is the class that derives from it; the table outlives the object.
+template <class T>
+class ForwardingCommandTarget : public CommandTarget {
+public:
+    bool dispatchCommand(CommandId id) override { return table_.dispatchCommand(static_cast<T*>(this), id); }
+    bool dispatchEnabler(TCommandEnabler& tce) override { return table_.dispatchEnabler(static_cast<T*>(this), tce); }
+    bool hasCommand(CommandId id) const override { return table_.hasCommand(id); }
+
+protected:
+    explicit ForwardingCommandTarget(const ResponseTable<T>& table) : table_(table) {}
+
+private:
+    const ResponseTable<T>& table_;
 };
 
 } // namespace scrivlet

@@ -1,4 +1,5 @@
 #include "core/commands.h"
+#include "core/menubar.h"
 
 #include <gtest/gtest.h>
 
@@ -145,15 +146,18 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
     }
     // Every key with its command, each spelt as QKeySequence reads it: a misspelt key would bind nothing.
     const std::map<std::string, CommandId> expected{
-        {"Ctrl+X", 24322},      {"Ctrl+C", 24323},      {"Ctrl+V", 24324}, {"Ctrl+Del", 24326},
-        {"Alt+Backspace", 24321}, {"F3", 24353},        {"Alt+Return", 18874}, {"Ctrl+Return", 51682},
-        {"Alt+Enter", 18874},   {"Ctrl+Enter", 51682}, // the keypad's Enter is the same key
-        {"Ctrl+B", 51690},      {"Ctrl+I", 51691},      {"Ctrl+U", 51693}, {"Ctrl+S", 24333},
-        {"Ctrl+H", 51692},      {"Ctrl+J", 51698},      {"Ctrl+A", 51701}, {"Ctrl+R", 51699},
-        {"Ctrl+L", 51697},      {"Ctrl+T", 51706},      {"Ctrl+Alt+T", 51733},
+        {"Ctrl+X", cmd::CmEditCut}, {"Ctrl+C", cmd::CmEditCopy}, {"Ctrl+V", cmd::CmEditPaste},
+        {"Ctrl+Del", cmd::CmEditClear}, {"Alt+Backspace", cmd::CmEditUndo}, {"F3", cmd::CmEditFindNext},
+        {"Alt+Return", cmd::CmLineBreak}, {"Ctrl+Return", cmd::CmParagraph},
+        {"Alt+Enter", cmd::CmLineBreak}, {"Ctrl+Enter", cmd::CmParagraph}, // the keypad's Enter is the same key
+        {"Ctrl+B", cmd::CmBold}, {"Ctrl+I", cmd::CmItalic}, {"Ctrl+U", cmd::CmUnderline},
+        {"Ctrl+S", cmd::CmFileSave}, {"Ctrl+H", cmd::CmHTML}, {"Ctrl+J", cmd::CmPJustify},
+        {"Ctrl+A", cmd::CmPCenter}, {"Ctrl+R", cmd::CmPRightAlign}, {"Ctrl+L", cmd::CmPLeftAlign},
+        {"Ctrl+T", cmd::CmTITLE}, {"Ctrl+Alt+T", cmd::CmBrowserView},
         // The keys of other desktop editors, beside those above; their menu labels show no key.
-        {"Ctrl+N", 24331},      {"Ctrl+O", 24332},      {"Ctrl+Shift+S", 24334}, {"Ctrl+P", 24337},
-        {"Ctrl+Q", 24310},      {"Ctrl+F", 24351},      {"Ctrl+G", 24353},       {"Shift+F3", 51740},
+        {"Ctrl+N", cmd::CmFileNew}, {"Ctrl+O", cmd::CmFileOpen}, {"Ctrl+Shift+S", cmd::CmFileSaveAs},
+        {"Ctrl+P", cmd::CmFilePrint}, {"Ctrl+Q", cmd::CmExit}, {"Ctrl+F", cmd::CmEditFind},
+        {"Ctrl+G", cmd::CmEditFindNext}, {"Shift+F3", cmd::CmEditFindPrev},
     };
     std::map<std::string, CommandId> bound;
     for (const Accelerator& accel : acceleratorTable())
@@ -178,10 +182,11 @@ TEST(Catalogue, ToolbarButtonsAndTheirTooltips)
         std::optional<std::string> tooltip;
     };
     const Expected expected[] = {
-        {24331, "New"}, {24332, "Open"}, {24333, "Save"},  {0, std::nullopt},  {24322, "Cut"},
-        {24323, "Copy"}, {24324, "Paste"}, {0, std::nullopt}, {24321, "Undo"}, {0, std::nullopt},
-        {24351, "Find"}, {24353, std::nullopt}, // carried by no menu item, so no tooltip
-        {0, std::nullopt}, {24337, "Print"},
+        {cmd::CmFileNew, "New"}, {cmd::CmFileOpen, "Open"}, {cmd::CmFileSave, "Save"}, {0, std::nullopt},
+        {cmd::CmEditCut, "Cut"}, {cmd::CmEditCopy, "Copy"}, {cmd::CmEditPaste, "Paste"}, {0, std::nullopt},
+        {cmd::CmEditUndo, "Undo"}, {0, std::nullopt}, {cmd::CmEditFind, "Find"},
+        {cmd::CmEditFindNext, std::nullopt}, // carried by no menu item, so no tooltip
+        {0, std::nullopt}, {cmd::CmFilePrint, "Print"},
     };
     const std::span<const ToolbarItem> items = toolbar();
     ASSERT_EQ(items.size(), std::size(expected));
@@ -221,12 +226,12 @@ TEST(Catalogue, TooltipRuleUsesTheItemIdAndCleansTheLabel)
         std::optional<std::string> tooltip;
     };
     const Row rows[] = {
-        {"trailing dots kept", 24334, "Save As"},
-        {"not cut at the tab", 24326, "Clear All"},
-        {"not cut at the backspace", 18873, "Next"},
-        {"searched only one level deep", 51739, "Applet Parameter"},
-        {"found through the sent command instead of the item id", 24353, std::nullopt},
-        {"string-table text without a line feed used as tooltip", 61536, std::nullopt},
+        {"trailing dots kept", cmd::CmFileSaveAs, "Save As"},
+        {"not cut at the tab", cmd::CmEditClear, "Clear All"},
+        {"not cut at the backspace", cmd::CmNext, "Next"},
+        {"searched only one level deep", cmd::CmAppletParams, "Applet Parameter"},
+        {"found through the sent command instead of the item id", cmd::CmEditFindNext, std::nullopt},
+        {"string-table text without a line feed used as tooltip", cmd::SC_CLOSE, std::nullopt},
         {"unknown id given a tooltip", 12345, std::nullopt},
     };
     for (const Row& row : rows)
@@ -250,15 +255,15 @@ TEST(Catalogue, MenuHintsIncludingTheBorrowedTexts)
         std::string hint;
     };
     const Row rows[] = {
-        {"SIZE not given the unused font-size text", 51717, "Change Font Size"},
-        {"FACE not given the unused typestyle text", 51718, "Change Font Typestyle"},
-        {"FRAME not given the unused frame text", 51725, "Define a Frame"},
-        {"Arrange Icons not given the unused text", 24364, "Arrange Icons"},
-        {"Next shows find next's hint though it has none", 18873, ""},
-        {"an item without text shows something", 51735, ""},
-        {"odd wording normalised", 51699, "Paragraph Right"},
-        {"br and hr texts mixed up (case differs)", 18874, "Insert <br> tag"},
-        {"hr text", 51683, "Insert <hr> Tag"},
+        {"SIZE not given the unused font-size text", cmd::CmFontSize, "Change Font Size"},
+        {"FACE not given the unused typestyle text", cmd::CmFontFace, "Change Font Typestyle"},
+        {"FRAME not given the unused frame text", cmd::CmFrame, "Define a Frame"},
+        {"Arrange Icons not given the unused text", cmd::CmArrangeIcons, "Arrange Icons"},
+        {"Next shows find next's hint though it has none", cmd::CmNext, ""},
+        {"an item without text shows something", cmd::CmJavaScript, ""},
+        {"odd wording normalised", cmd::CmPRightAlign, "Paragraph Right"},
+        {"br and hr texts mixed up (case differs)", cmd::CmLineBreak, "Insert <br> tag"},
+        {"hr text", cmd::CmRuledLine, "Insert <hr> Tag"},
     };
     for (const Row& row : rows) {
         const MenuItem* item = findMenuItem(row.itemId);
@@ -279,9 +284,9 @@ TEST(Catalogue, StringTableHasOneEntryPerIdAndTheSystemCommandTexts)
     std::set<CommandId> ids;
     for (const CommandId id : stringTableIds())
         EXPECT_TRUE(ids.insert(id).second) << "string " << id << " twice";
-    EXPECT_EQ(statusHint(61488), "Enlarges the window to it maximum size");
-    EXPECT_EQ(statusHint(61536), "Closes the window");
-    EXPECT_EQ(statusHint(65535), "File/document operations");
+    EXPECT_EQ(statusHint(cmd::SC_MAXIMIZE), "Enlarges the window to it maximum size");
+    EXPECT_EQ(statusHint(cmd::SC_CLOSE), "Closes the window");
+    EXPECT_EQ(statusHint(cmd::HintFileMenu), "File/document operations");
     EXPECT_EQ(statusHint(1), "");
     for (const CommandId id : stringTableIds())
         EXPECT_EQ(stringTable(id)->find('\n'), std::string_view::npos) << id;

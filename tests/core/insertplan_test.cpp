@@ -22,11 +22,11 @@ TEST(InsertionPlan, OutcomeTable)
 {
     struct Row {
         const char* what;
-        long long s1, s2;
+        Position s1, s2;
         const char* open;
         std::optional<std::string_view> close;
         std::string doc;
-        long long caret;
+        Position caret;
     };
     // Document "one two three"; "two" is [4, 7).
     const Row rows[] = {
@@ -58,7 +58,7 @@ TEST(InsertionPlan, OutcomeTable)
 TEST(InsertionPlan, CostDoesNotDependOnTheSelection)
 {
     // A selection far larger than any buffer: the plan holds only the two tag texts and positions.
-    const long long big = 100LL << 30;
+    const Position big = Position{100} << 30;
     const InsertionPlan plan = planInsertion(big, 10, "<b>", "</b>");
     ASSERT_EQ(plan.edits.size(), 2u);
     EXPECT_EQ(plan.edits[0].pos, big);

@@ -103,15 +103,15 @@ void AppFixture::settle()
 
 QByteArray documentBytes(TScrivletEdit& editor)
 {
-    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const Position length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const auto* bytes = reinterpret_cast<const char*>(editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     return QByteArray(bytes, length);
 }
 
 bool isModified(TScrivletEdit& editor) { return editor.SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0; }
-long caretOf(TScrivletEdit& editor) { return editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS); }
+Position caretOf(TScrivletEdit& editor) { return editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS); }
 
-void selectBytes(TScrivletEdit& editor, long from, long to)
+void selectBytes(TScrivletEdit& editor, Position from, Position to)
 {
     editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/position.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -85,9 +86,9 @@ public:
 // The document's bytes, exactly.
 QByteArray documentBytes(TScrivletEdit& editor);
 bool isModified(TScrivletEdit& editor);
-long caretOf(TScrivletEdit& editor);
+Position caretOf(TScrivletEdit& editor);
 // Selects byte range [from, to).
-void selectBytes(TScrivletEdit& editor, long from, long to);
+void selectBytes(TScrivletEdit& editor, Position from, Position to);
 // Makes the document an unmodified "a word b", nothing to undo, with "word" selected.
 void prepareWordSelection(TScrivletEdit& editor);
 QByteArray readFile(const QString& path);

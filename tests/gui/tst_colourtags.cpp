@@ -53,7 +53,7 @@ long bgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16)
 
 } // namespace
 
-class TstColorTags : public QObject {
+class TstColourTags : public QObject {
     Q_OBJECT
 
 private slots:
@@ -64,7 +64,7 @@ private slots:
     void bodyColourPaintsEditor();
 };
 
-void TstColorTags::insertsCode_data()
+void TstColourTags::insertsCode_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<bool>("lower");
@@ -89,7 +89,7 @@ void TstColorTags::insertsCode_data()
         << QByteArray("a <FONT COLOR=\"#05000A\">word</FONT> b") << 35L;
 }
 
-void TstColorTags::insertsCode()
+void TstColourTags::insertsCode()
 {
     QFETCH(int, command);
     QFETCH(bool, lower);
@@ -111,7 +111,7 @@ void TstColorTags::insertsCode()
     QCOMPARE(documentBytes(*f.editor()), QByteArray("a word b"));
 }
 
-void TstColorTags::cancelChangesNothing()
+void TstColourTags::cancelChangesNothing()
 {
     AppFixture f;
     ColorDialogs dialogs;
@@ -127,7 +127,7 @@ void TstColorTags::cancelChangesNothing()
     QCOMPARE(styleColours(*f.editor()).back, before.back);
 }
 
-void TstColorTags::bodyColourPaintsEditor_data()
+void TstColourTags::bodyColourPaintsEditor_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<bool>("hColor");
@@ -143,7 +143,7 @@ void TstColorTags::bodyColourPaintsEditor_data()
         << int(cmd::CmFontColor) << true << QColor(0, 0, 0) << false;
 }
 
-void TstColorTags::bodyColourPaintsEditor()
+void TstColourTags::bodyColourPaintsEditor()
 {
     QFETCH(int, command);
     QFETCH(bool, hColor);
@@ -168,5 +168,5 @@ void TstColorTags::bodyColourPaintsEditor()
     QVERIFY(f.editor()->SendScintilla(Sci::SCI_GETLEXER) != 0); // colouring still on
 }
 
-QTEST_MAIN(TstColorTags)
-#include "tst_colortags.moc"
+QTEST_MAIN(TstColourTags)
+#include "tst_colourtags.moc"
