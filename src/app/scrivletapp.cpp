@@ -80,15 +80,9 @@ void TScrivletApp::CmOptions()
     TOptionsDialog dialog(mainWindow(), settings_, context_.dialogProvider());
     if (context_.dialogProvider().exec(dialog) != QDialog::Accepted)
         return;
-    const TOptionsBuffer buffer = dialog.TransferData();
     // Only the record changes; the file is written when the main window closes, and the list size
     // takes effect at the next start-up.
-    settings_.LCTag = buffer.LCase;
-    settings_.MRUSize = leadingNumber(buffer.MRUSize);
-    settings_.SysBrowser = buffer.SysB;
-    settings_.blnk = buffer.blnk;
-    settings_.HColor = buffer.HTMColor;
-    settings_.BrowserPath = cutPath(buffer.Browser, SettingsRecord::BrowserPathSize - 1);
+    dialog.TransferData().copyTo(settings_);
 }
 
 void TScrivletApp::CmExit()
