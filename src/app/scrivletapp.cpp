@@ -49,19 +49,15 @@ TScrivletApp::~TScrivletApp()
     frame_.reset();
 }
 
-void TScrivletApp::InitMainWindow()
+void TScrivletApp::InitMainWindow(bool startupDocument)
 {
-    frame_ = std::make_unique<TScrivletFrame>(*this, context_, recentFiles_, settings_);
+    frame_ = std::make_unique<TScrivletFrame>(*this, context_, recentFiles_, settings_, startupDocument);
 }
 
 int TScrivletApp::Run(const QStringList& files)
 {
-    // Files to open take the start-up document's place; the setting itself stays as the user chose.
-    const bool startupDocument = settings_.blnk;
-    if (!files.isEmpty())
-        settings_.blnk = false;
-    InitMainWindow();
-    settings_.blnk = startupDocument;
+    // Files to open take the start-up document's place.
+    InitMainWindow(settings_.blnk && files.isEmpty());
     frame_->showMaximized();
     if (!files.isEmpty())
         QMetaObject::invokeMethod(frame_.get(), [this, files] { openDocumentFiles(*frame_, context_, files); },
