@@ -57,7 +57,8 @@ bool isExitMenu(const QMenu* menu, CommandId exitId, const QHash<CommandId, QAct
 } // namespace
 
 TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext& documents,
-                               const TRecentFiles& recentFiles, const SettingsRecord& settings)
+                               const TRecentFiles& recentFiles, const SettingsRecord& settings,
+                               bool startupDocument)
     : ForwardingCommandTarget(frameTable()), application_(application), recentFiles_(recentFiles), settings_(settings)
 {
     setWindowTitle(QApplication::applicationName());
@@ -74,7 +75,7 @@ TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TScrivletFrame::requestCommandUpdate);
 
     new FileDrop(*this, documents);
-    client_->SetupWindow();
+    client_->SetupWindow(startupDocument);
     updateToolbar();
 }
 

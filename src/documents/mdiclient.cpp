@@ -69,9 +69,9 @@ TMDIScrivletClient::~TMDIScrivletClient()
     qDeleteAll(subWindowList());
 }
 
-void TMDIScrivletClient::SetupWindow()
+void TMDIScrivletClient::SetupWindow(bool startupDocument)
 {
-    if (!context_.blankAtStart())
+    if (!startupDocument)
         return;
     // The start-up document is the editor's own initial text: a single blank, not modified.
     makeChild(nullptr, true);
