@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
+#include <variant>
 
 #include <QCheckBox>
 #include <QFile>
@@ -60,17 +62,55 @@ QString decoded(const std::string& bytes) { return QFile::decodeName(QByteArray:
 
 } // namespace
 
-const OptionInput& TOptionsBuffer::field(std::string_view key) const
+namespace {
+
+// The named fields of the buffer and the option each carries.
+using BufferMember = std::variant<std::string TOptionsBuffer::*, bool TOptionsBuffer::*>;
+const std::pair<std::string_view, BufferMember> namedFields[] = {
+    {"BrowserPath", &TOptionsBuffer::Browser}, {"MRUSize", &TOptionsBuffer::MRUSize},
+    {"LCaseTag", &TOptionsBuffer::LCase},      {"BlankFile", &TOptionsBuffer::blnk},
+    {"HColor", &TOptionsBuffer::HTMColor},     {"SysBrowser", &TOptionsBuffer::SysB},
+};
+
+const BufferMember* namedField(std::string_view key)
 {
-    const auto row = std::find_if(std::begin(OptionRows), std::end(OptionRows),
-                                  [key](const OptionRow& r) { return r.key == key; });
-    return fields.at(std::size_t(row - std::begin(OptionRows)));
+    for (const auto& [name, member] : namedFields)
+        if (name == key)
+            return &member;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<OptionInput> TOptionsBuffer::field(std::string_view key) const
+{
+    if (const BufferMember* member = namedField(key))
+        return std::visit([this](auto m) { return OptionInput(this->*m); }, *member);
+    if (const auto it = more.find(key); it != more.end())
+        return it->second;
+    return std::nullopt;
+}
+
+void TOptionsBuffer::setField(std::string_view key, const OptionInput& value)
+{
+    if (const BufferMember* member = namedField(key)) {
+        std::visit(
+            [this, &value](auto m) {
+                using Field = std::remove_reference_t<decltype(this->*m)>;
+                if (const Field* v = std::get_if<Field>(&value))
+                    this->*m = *v;
+            },
+            *member);
+        return;
+    }
+    more.insert_or_assign(std::string(key), value);
 }
 
 void TOptionsBuffer::copyTo(SettingsRecord& record) const
 {
-    for (std::size_t i = 0; i < fields.size() && i < std::size(OptionRows); ++i)
-        takeOptionInput(record, OptionRows[i], fields[i]);
+    for (const OptionRow& row : OptionRows)
+        if (const std::optional<OptionInput> input = field(row.key))
+            takeOptionInput(record, row, *input);
 }
 
 TOptionsDialog::TOptionsDialog(QWidget* parent, const SettingsRecord& record, DialogProvider& dialogs)
@@ -223,11 +263,11 @@ TOptionsBuffer TOptionsDialog::TransferData() const
     for (const OptionRow& row : OptionRows) {
         QWidget* control = controlOf(row);
         if (auto* button = qobject_cast<QAbstractButton*>(control))
-            buffer.fields.emplace_back(button->isChecked());
+            buffer.setField(row.key, button->isChecked());
         else if (auto* edit = qobject_cast<QLineEdit*>(control))
-            buffer.fields.emplace_back(QFile::encodeName(edit->text()).toStdString());
+            buffer.setField(row.key, QFile::encodeName(edit->text()).toStdString());
         else
-            buffer.fields.push_back(optionInput(record_, row)); // shown nowhere: kept as it is
+            buffer.setField(row.key, optionInput(record_, row)); // shown nowhere: kept as it is
     }
     buffer.SpecB = spec->isChecked();
     return buffer;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,15 +20,24 @@ namespace scrivlet {
 
 class DialogProvider;
 
-// The options as the dialog's controls hold them: one field per option row, in the rows' order (a
-// path as shown, possibly longer than the option keeps; a size as typed).
+// The options as the dialog's controls hold them (a path as shown, possibly longer than the option
+// keeps; a size as typed), in the fields the dialog has always transferred. Options added since then
+// travel by their key in `more`.
 struct TOptionsBuffer {
-    std::vector<OptionInput> fields;
-    bool SpecB = false; // external browser chosen; not read: the system browser's button alone decides
+    std::string Browser;   // external browser's program path
+    std::string MRUSize;   // recent-files list size
+    bool LCase = false;    // lower-case tags
+    bool blnk = false;     // blank document at start-up
+    bool HTMColor = false; // editor background follows the body colour
+    bool SysB = false;     // system browser chosen
+    bool SpecB = false;    // external browser chosen; not read: SysB alone decides
+    std::map<std::string, OptionInput, std::less<>> more;
 
-    // The field of the option stored under `key`.
-    const OptionInput& field(std::string_view key) const;
-    // Copies every field into `record`, as takeOptionInput takes it.
+    // The field that carries the option stored under `key`, or the entry of `more`; none when an
+    // option of `more` was not transferred.
+    std::optional<OptionInput> field(std::string_view key) const;
+    void setField(std::string_view key, const OptionInput& value);
+    // Copies every transferred field into `record`, as takeOptionInput takes it.
     void copyTo(SettingsRecord& record) const;
 };
 

@@ -137,7 +137,7 @@ void TstOptionsDialog::radioButtons()
     QCOMPARE(browserState(d), QStringLiteral("sys path=/usr/bin/Viewer ro=1 browse=0"));
     QTest::keyClicks(d.Browse, QStringLiteral("X")); // locked: typing does nothing
     QCOMPARE(d.Browse->text(), QStringLiteral("/usr/bin/Viewer"));
-    QCOMPARE(std::get<std::string>(d.TransferData().field("BrowserPath")), std::string("/usr/bin/Viewer"));
+    QCOMPARE(d.TransferData().Browser, std::string("/usr/bin/Viewer"));
 }
 
 void TstOptionsDialog::fieldLimits()
