@@ -77,13 +77,18 @@ void DiskWatch::checkNow()
         return;
     asking_ = true;
     kept_ = now; // asked once, whatever the answer
+    // For a modified document, Return keeps the user's text; a reload can be undone all the same.
+    const bool modified = editor_.isModified();
     QString text = tr("The file %1 has changed on disk. Reload it?").arg(path);
-    if (editor_.isModified())
-        text += tr("\n\nReloading discards the changes made to the document since it was last saved.");
-    const int answer = editor_.context().dialogProvider().choose(
-        &editor_, QApplication::applicationName(), text, QMessageBox::Question, {tr("&Reload"), tr("&Keep")});
-    if (answer == 0)
-        editor_.ReplaceWith(path);
+    if (modified)
+        text += tr("\n\nReloading replaces the changes made to the document since it was last saved; "
+                   "Undo brings them back.");
+    enum { Reload, Keep };
+    const int answer = editor_.context().dialogProvider().choose(&editor_, QApplication::applicationName(), text,
+                                                                 QMessageBox::Question, {tr("&Reload"), tr("&Keep")},
+                                                                 modified ? Keep : Reload);
+    if (answer == Reload)
+        editor_.Reload();
     asking_ = false;
 }
 
@@ -94,6 +99,9 @@ bool DiskWatch::mayOverwrite(const QString& path)
     const FileStamp now = stampOfPath(path);
     if (!now.exists || now == known_)
         return true;
+    // This question is the change's one question: whatever the answer, the activation that follows
+    // the box does not ask to reload this version.
+    kept_ = now;
     const QString text = tr("The file %1 has changed on disk since it was read. Overwrite it?").arg(path);
     return editor_.context().dialogProvider().choose(&editor_, QApplication::applicationName(), text,
                                                      QMessageBox::Warning, {tr("&Overwrite"), tr("Cancel")})

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include "app/scrivletapp.h"
@@ -18,8 +20,8 @@ using namespace scrivlet;
 namespace {
 
 const QString ChangedText = QStringLiteral("The file %1 has changed on disk. Reload it?");
-const QString DiscardNote =
-    QStringLiteral("\n\nReloading discards the changes made to the document since it was last saved.");
+const QString DiscardNote = QStringLiteral("\n\nReloading replaces the changes made to the document since it was "
+                                           "last saved; Undo brings them back.");
 
 void activateMainWindow(AppFixture& f)
 {
@@ -40,6 +42,8 @@ class TstDiskChanges : public QObject {
 private slots:
     void activationAsksOncePerChange_data();
     void activationAsksOncePerChange();
+    void keyOnTheRealQuestion_data();
+    void keyOnTheRealQuestion();
     void activatingTheDocumentWindowAsks();
     void saveAsksBeforeOverwritingAChangedFile();
     void deletedFileIsRecreatedWithoutAQuestion();
@@ -79,9 +83,19 @@ void TstDiskChanges::activationAsksOncePerChange()
     QCOMPARE(asked.caption, QStringLiteral("Scrivlet"));
     QCOMPARE(asked.text, ChangedText.arg(page) + (modified ? DiscardNote : QString()));
     QCOMPARE(asked.choices, QStringList({QStringLiteral("&Reload"), QStringLiteral("&Keep")}));
+    QCOMPARE(asked.defaultChoice, modified ? 1 : 0); // Return never throws typing away
     if (answer == 0) {
         QCOMPARE(documentBytes(editor), QByteArray("<p>two, longer</p>\r\n"));
         QVERIFY(!isModified(editor));
+        if (modified) {
+            // One undo brings the typing back; it is unsaved again.
+            QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(documentBytes(editor), before);
+            QVERIFY(isModified(editor));
+            editor.redo();
+            QCOMPARE(documentBytes(editor), QByteArray("<p>two, longer</p>\r\n"));
+            QVERIFY(!isModified(editor));
+        }
     } else {
         QCOMPARE(documentBytes(editor), before);
         QCOMPARE(isModified(editor), modified);
@@ -93,6 +107,52 @@ void TstDiskChanges::activationAsksOncePerChange()
     QVERIFY(writeFile(page, "<p>three, longer still</p>\r\n"));
     activateMainWindow(f);
     QCOMPARE(f.dialogs.messages.size(), 2); // a new change is
+}
+
+void TstDiskChanges::keyOnTheRealQuestion_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("modified, Return: the typing stays") << true << int(Qt::Key_Return) << false;
+    QTest::newRow("modified, Esc: the typing stays") << true << int(Qt::Key_Escape) << false;
+    QTest::newRow("unmodified, Return: the file's new text comes in") << false << int(Qt::Key_Return) << true;
+}
+
+// The question as the user meets it, in a real message box answered from the keyboard.
+void TstDiskChanges::keyOnTheRealQuestion()
+{
+    QFETCH(bool, modified);
+    QFETCH(int, key);
+    QFETCH(bool, reloaded);
+    AppFixture f;
+    DialogProvider realDialogs;
+    f.app->setDialogProvider(realDialogs);
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, "<p>mine</p>\r\n"));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    TScrivletEdit& editor = *f.editor();
+    if (modified)
+        typeText(editor, "typed ");
+    const QByteArray before = documentBytes(editor);
+    QVERIFY(writeFile(page, "<p>theirs, longer</p>\r\n"));
+
+    QString asked;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            asked = box->text();
+            QTest::keyClick(box, Qt::Key(key));
+        }
+    });
+    answer.start();
+    activateMainWindow(f);
+    answer.stop();
+    QVERIFY2(asked.startsWith(ChangedText.arg(page)), qPrintable(asked));
+    QCOMPARE(documentBytes(editor), reloaded ? QByteArray("<p>theirs, longer</p>\r\n") : before);
+    QCOMPARE(isModified(editor), modified);
 }
 
 void TstDiskChanges::activatingTheDocumentWindowAsks()
@@ -131,6 +191,9 @@ void TstDiskChanges::saveAsksBeforeOverwritingAChangedFile()
     QCOMPARE(f.dialogs.messages.last().choices, QStringList({QStringLiteral("&Overwrite"), QStringLiteral("Cancel")}));
     QCOMPARE(readFile(page), QByteArray("theirs"));
     QVERIFY(isModified(editor));
+    // The window becomes active again as the box goes: that change was asked about, once is enough.
+    activateMainWindow(f);
+    QCOMPARE(f.dialogs.messages.size(), 1);
 
     f.dialogs.choiceAnswers = {0}; // Overwrite
     QVERIFY(editor.Save());

@@ -43,9 +43,9 @@ QMessageBox::StandardButton QueuedDialogs::message(QWidget*, const QString& capt
 }
 
 int QueuedDialogs::choose(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon,
-                          const QStringList& buttons)
+                          const QStringList& buttons, int defaultIndex)
 {
-    messages << Message{caption, text, icon, QMessageBox::NoButton, buttons};
+    messages << Message{caption, text, icon, QMessageBox::NoButton, buttons, defaultIndex};
     if (!choiceAnswers.isEmpty())
         return choiceAnswers.takeFirst();
     return int(buttons.size()) - 1;
