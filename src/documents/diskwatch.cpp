@@ -58,6 +58,7 @@ void DiskWatch::remember(const QString& path)
     knownPath_ = path;
     known_ = stampOfPath(path);
     kept_ = FileStamp{};
+    missingTold_ = false;
 }
 
 void DiskWatch::setKnown(const QString& path, const FileStamp& stamp)
@@ -65,6 +66,7 @@ void DiskWatch::setKnown(const QString& path, const FileStamp& stamp)
     knownPath_ = path;
     known_ = stamp;
     kept_ = FileStamp{};
+    missingTold_ = false;
 }
 
 void DiskWatch::checkNow()
@@ -73,7 +75,12 @@ void DiskWatch::checkNow()
     if (asking_ || path.isEmpty() || path != knownPath_ || !known_.exists)
         return;
     const FileStamp now = stampOfPath(path);
-    if (!now.exists || now == known_ || now == kept_)
+    if (!now.exists) {
+        tellMissing(path);
+        return;
+    }
+    missingTold_ = false; // back on disk: a later deletion is told again
+    if (now == known_ || now == kept_)
         return;
     asking_ = true;
     kept_ = now; // asked once, whatever the answer
@@ -89,6 +96,20 @@ void DiskWatch::checkNow()
                                                                  modified ? Keep : Reload);
     if (answer == Reload)
         editor_.Reload();
+    asking_ = false;
+}
+
+void DiskWatch::tellMissing(const QString& path)
+{
+    if (missingTold_)
+        return;
+    missingTold_ = true;
+    asking_ = true;
+    const QString text = tr("The file %1 was not found on disk.\n\nIt may have been deleted, moved or renamed. The "
+                            "document still holds its text; saving it writes the file again.")
+                             .arg(path);
+    editor_.context().dialogProvider().message(&editor_, QApplication::applicationName(), text, QMessageBox::Warning,
+                                               QMessageBox::Ok);
     asking_ = false;
 }
 

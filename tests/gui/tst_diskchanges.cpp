@@ -1,5 +1,6 @@
 // A document's file changed by another program: asked about when a window is activated (Reload or
-// Keep, once per change) and before Save writes over it; a deleted file is written anew by Save.
+// Keep, once per change) and before Save writes over it; a deleted file is mentioned once, by name,
+// and written anew by Save.
 
 #include <QApplication>
 #include <QEvent>
@@ -20,6 +21,8 @@ using namespace scrivlet;
 namespace {
 
 const QString ChangedText = QStringLiteral("The file %1 has changed on disk. Reload it?");
+const QString NotFoundText = QStringLiteral("The file %1 was not found on disk.\n\nIt may have been deleted, moved or "
+                                            "renamed. The document still holds its text; saving it writes the file again.");
 const QString DiscardNote = QStringLiteral("\n\nReloading replaces the changes made to the document since it was "
                                            "last saved; Undo brings them back.");
 
@@ -46,7 +49,8 @@ private slots:
     void keyOnTheRealQuestion();
     void activatingTheDocumentWindowAsks();
     void saveAsksBeforeOverwritingAChangedFile();
-    void deletedFileIsRecreatedWithoutAQuestion();
+    void deletedFileIsMentionedOnce_data();
+    void deletedFileIsMentionedOnce();
 };
 
 void TstDiskChanges::activationAsksOncePerChange_data()
@@ -207,19 +211,55 @@ void TstDiskChanges::saveAsksBeforeOverwritingAChangedFile()
     QCOMPARE(f.dialogs.messages.size(), 2);
 }
 
-void TstDiskChanges::deletedFileIsRecreatedWithoutAQuestion()
+void TstDiskChanges::deletedFileIsMentionedOnce_data()
 {
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("modified: told once, then Save writes the file again") << true;
+    QTest::newRow("unmodified: told once all the same") << false;
+}
+
+void TstDiskChanges::deletedFileIsMentionedOnce()
+{
+    QFETCH(bool, modified);
     AppFixture f;
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, "one"));
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    TMDIScrivletChild* pageWindow = f.client()->OpenFile(QFile::encodeName(page).constData());
     TScrivletEdit& editor = *f.editor();
-    typeText(editor, "two ");
+    if (modified)
+        typeText(editor, "two ");
     QVERIFY(QFile::remove(page));
     activateMainWindow(f);
-    QVERIFY(editor.Save());
-    QCOMPARE(f.dialogs.messages.size(), 0);
-    QCOMPARE(readFile(page), QByteArray("two one"));
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const auto& told = f.dialogs.messages.first();
+    QCOMPARE(told.caption, QStringLiteral("Scrivlet"));
+    QCOMPARE(told.text, NotFoundText.arg(page));
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QCOMPARE(told.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(documentBytes(editor), modified ? QByteArray("two one") : QByteArray("one"));
+
+    activateMainWindow(f);
+    f.client()->OpenFile(nullptr);
+    f.client()->setActiveSubWindow(pageWindow);
+    AppFixture::settle();
+    QCOMPARE(f.dialogs.messages.size(), 1); // once, however often the document comes back to the front
+
+    if (modified) {
+        QVERIFY(editor.Save());
+        QCOMPARE(readFile(page), QByteArray("two one"));
+        QCOMPARE(f.dialogs.messages.size(), 1);
+    } else {
+        // Written again by someone else: a version of its own, asked about as a change.
+        QVERIFY(writeFile(page, "one again"));
+        activateMainWindow(f);
+        QCOMPARE(f.dialogs.messages.size(), 2);
+        QCOMPARE(f.dialogs.messages.last().text, ChangedText.arg(page));
+    }
+    // Back on disk and gone again: a new disappearance is told again.
+    QVERIFY(QFile::remove(page));
+    activateMainWindow(f);
+    QCOMPARE(f.dialogs.messages.size(), modified ? 2 : 3);
+    QCOMPARE(f.dialogs.messages.last().text, NotFoundText.arg(page));
 }
 
 QTEST_MAIN(TstDiskChanges)
