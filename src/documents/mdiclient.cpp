@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "documents/binaryquestion.h"
 #include "documents/documentcontext.h"
 #include "documents/mdichild.h"
 #include "documents/scrivletedit.h"
@@ -79,6 +80,8 @@ void TMDIScrivletClient::SetupWindow()
 
 TMDIScrivletChild* TMDIScrivletClient::OpenFile(const char* name)
 {
+    if (name && !mayOpenAsDocument(context_, this, QFile::decodeName(name)))
+        return nullptr;
     TMDIScrivletChild* current = activeChild();
     TMDIScrivletChild* child = makeChild(name, current && current->isMaximized());
     if (name) {
@@ -164,8 +167,8 @@ void TMDIScrivletClient::CmFileOpen()
         return;
     context_.dialogFolder.remember(path);
     const QByteArray name = QFile::encodeName(path);
-    OpenFile(name.constData());
-    context_.addRecentFile(name.toStdString());
+    if (OpenFile(name.constData()))
+        context_.addRecentFile(name.toStdString());
 }
 
 void TMDIScrivletClient::CmCascadeChildren() { cascadeSubWindows(); }

@@ -64,6 +64,8 @@ private slots:
     void startupDocument();
     void newOpensMaximizedAfterMaximized();
     void openAndOpenFailure();
+    void binaryFileAsksFirst_data();
+    void binaryFileAsksFirst();
     void saveAndSaveAs();
     void saveAsCancelled();
     void saveFailure_data();
@@ -204,6 +206,43 @@ void TstDocuments::openAndOpenFailure()
     const int windows = f.childCount();
     f.frame->routeCommand(cmd::CmFileOpen);
     QCOMPARE(f.childCount(), windows);
+}
+
+void TstDocuments::binaryFileAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes: the bytes open exactly") << int(QMessageBox::Yes);
+    QTest::newRow("No: nothing opens, nothing is listed") << int(QMessageBox::No);
+}
+
+// A file with NUL bytes in its first block is asked about before it becomes a document.
+void TstDocuments::binaryFileAsksFirst()
+{
+    QFETCH(int, answer);
+    AppFixture f(QByteArray("[Options]\r\nBlankFile=0\r\n"));
+    const QString file = f.path(QStringLiteral("picture.htm"));
+    const QByteArray bytes("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04\r\n", 23);
+    QVERIFY(writeFile(file, bytes));
+    f.dialogs.openAnswers << file;
+    f.dialogs.messageAnswers << QMessageBox::StandardButton(answer);
+    f.frame->routeCommand(cmd::CmFileOpen);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const auto& asked = f.dialogs.messages.first();
+    QCOMPARE(asked.caption, QStringLiteral("Scrivlet"));
+    QCOMPARE(asked.text, QStringLiteral("The file %1 does not look like a text file: it contains NUL bytes.\n\n"
+                                        "Open it anyway? Its bytes are kept exactly as they are.").arg(file));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(f.childCount(), 1);
+        QCOMPARE(f.editor()->FileName(), file);
+        QCOMPARE(documentBytes(*f.editor()), bytes);
+        QVERIFY(!isModified(*f.editor()));
+        QCOMPARE(mru0(*f.app), file.toStdString());
+    } else {
+        QCOMPARE(f.childCount(), 0);
+        QCOMPARE(mru0(*f.app), std::string());
+    }
 }
 
 void TstDocuments::saveAndSaveAs()
@@ -375,7 +414,7 @@ void TstDocuments::byteRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("Latin-1 bytes stay single bytes") << QByteArray("<p>caf\xe9 \xa0\xff</p>\r\n");
-    QTest::newRow("NUL bytes survive") << QByteArray("a\0b\0\0c", 6);
+    QTest::newRow("NUL bytes survive (after Yes to the binary question)") << QByteArray("a\0b\0\0c", 6);
     QTest::newRow("mixed line ends kept") << QByteArray("1\r\n2\n3\r4\r\n\n");
     QTest::newRow("BOM and UTF-8, no final line end") << QByteArray("\xef\xbb\xbf<b>\xc3\xa9\xe2\x82\xac</b>");
     QTest::newRow("invalid UTF-8") << QByteArray("\xc3\x28 \xe2\x82 ok");
@@ -389,13 +428,15 @@ void TstDocuments::byteRoundTrip()
     const QString source = f.path(QStringLiteral("in.htm"));
     const QString target = f.path(QStringLiteral("out.htm"));
     QVERIFY(writeFile(source, bytes));
+    const bool binary = bytes.contains('\0');
     f.dialogs.openAnswers << source;
+    f.dialogs.messageAnswers << QMessageBox::Yes;
     f.frame->routeCommand(cmd::CmFileOpen);
     QCOMPARE(documentBytes(*f.editor()), bytes);
     f.dialogs.saveAnswers << target;
     QVERIFY(f.frame->routeCommand(cmd::CmFileSaveAs));
     QCOMPARE(readFile(target), bytes);
-    QVERIFY(f.dialogs.messages.isEmpty());
+    QCOMPARE(f.dialogs.messages.size(), binary ? 1 : 0);
 }
 
 void TstDocuments::findDialog()

@@ -34,9 +34,10 @@ QString QueuedDialogs::getSaveFileName(QWidget*, FileRequest& request)
 
 QMessageBox::StandardButton QueuedDialogs::message(QWidget*, const QString& caption, const QString& text,
                                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton)
+                                                   QMessageBox::StandardButton defaultButton)
 {
     messages << Message{caption, text, icon, buttons};
+    messages.last().defaultButton = defaultButton;
     if (!messageAnswers.isEmpty())
         return messageAnswers.takeFirst();
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;

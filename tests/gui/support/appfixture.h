@@ -29,6 +29,7 @@ public:
         QMessageBox::StandardButtons buttons;
         QStringList choices; // the button texts of a choice (choose)
         int defaultChoice = -1; // the index of a choice's default button
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // a message's, when it names one
     };
 
     QStringList openAnswers; // an empty string cancels
