@@ -73,6 +73,7 @@ private slots:
     void savePrompt_data();
     void savePrompt();
     void closeMainWindowCancelKeepsAll();
+    void closeMainWindowShowsEachDocumentAskedAbout();
     void settingsWrittenAtClose();
     void byteRoundTrip_data();
     void byteRoundTrip();
@@ -390,6 +391,48 @@ void TstDocuments::closeMainWindowCancelKeepsAll()
     f.dialogs.messageAnswers << QMessageBox::No << QMessageBox::No;
     QVERIFY(f.frame->close());
     QCOMPARE(f.dialogs.messages.size(), 2);
+}
+
+// With several modified documents, each save prompt is asked with its own document in front.
+void TstDocuments::closeMainWindowShowsEachDocumentAskedAbout()
+{
+    struct FrontWatch : QueuedDialogs {
+        TMDIScrivletClient* client = nullptr;
+        QList<bool> inFront; // per message: its owner's window is the active one, on top of the others
+        QMessageBox::StandardButton message(QWidget* parent, const QString& caption, const QString& text,
+                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override
+        {
+            TMDIScrivletChild* active = client->activeChild();
+            const QList<QMdiSubWindow*> stack = client->subWindowList(QMdiArea::StackingOrder);
+            inFront << (active && active->client == parent && !active->isMinimized() && stack.last() == active);
+            return QueuedDialogs::message(parent, caption, text, icon, buttons, defaultButton);
+        }
+    } dialogs;
+    AppFixture f(QByteArray("[Options]\r\nBlankFile=0\r\n"));
+    dialogs.client = f.client();
+    f.app->setDialogProvider(dialogs);
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, "<p>page</p>\r\n"));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    typeText(*f.editor(), "edited ");
+    TMDIScrivletChild* pageWindow = f.child();
+    f.client()->OpenFile(nullptr); // modified from the start, untitled
+    TMDIScrivletChild* untitled = f.child();
+    f.client()->OpenFile(nullptr);
+    prepareWordSelection(*f.editor()); // unmodified: not asked about
+    untitled->showMinimized();
+    f.client()->setActiveSubWindow(f.client()->children().last());
+    AppFixture::settle();
+    QVERIFY(f.child() != pageWindow && f.child() != untitled);
+
+    dialogs.messageAnswers << QMessageBox::No << QMessageBox::Cancel;
+    QVERIFY(!f.frame->close());
+    QCOMPARE(dialogs.messages.size(), 2);
+    QCOMPARE(dialogs.messages[0].text, SavePrompt.arg(page));
+    QCOMPARE(dialogs.messages[1].text, SavePrompt.arg(QStringLiteral("Document")));
+    QCOMPARE(dialogs.inFront, QList<bool>({true, true}));
+    QCOMPARE(f.child(), untitled); // the window of the Cancel stays in front
 }
 
 void TstDocuments::settingsWrittenAtClose()
