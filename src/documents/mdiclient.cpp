@@ -171,7 +171,40 @@ void TMDIScrivletClient::CmFileOpen()
         context_.addRecentFile(name.toStdString());
 }
 
-void TMDIScrivletClient::CmCascadeChildren() { cascadeSubWindows(); }
+void TMDIScrivletClient::CmCascadeChildren()
+{
+    // Each window is placed as New places a window after the one before it: three quarters of the
+    // area, a caption's height down and right of the previous one, back at the corner when it would
+    // leave the area. They go from the bottom of the stack up, so the front window stays in front, at
+    // the end of the cascade. Minimized windows stay where they are.
+    QList<QPointer<QMdiSubWindow>> windows;
+    bool restored = false;
+    for (QMdiSubWindow* window : subWindowList(QMdiArea::StackingOrder)) {
+        if (window->isMinimized() || window->isHidden())
+            continue;
+        if (window->isMaximized()) {
+            window->showNormal();
+            restored = true;
+        }
+        windows << window;
+    }
+    auto place = [this, windows] {
+        QMdiSubWindow* previous = nullptr;
+        for (QMdiSubWindow* window : windows) {
+            if (!window || window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+                continue;
+            window->setGeometry(defaultPlacement(*this, *window, previous));
+            window->raise();
+            previous = window;
+        }
+    };
+    // A window restored for the first time takes its default place once the event loop runs again
+    // (see makeChild); the cascade is placed after that.
+    if (restored)
+        QTimer::singleShot(0, this, place);
+    else
+        place();
+}
 void TMDIScrivletClient::CmTileChildren() { tileSubWindows(); }
 
 void TMDIScrivletClient::CmArrangeIcons()
