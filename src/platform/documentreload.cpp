@@ -1,5 +1,6 @@
 #include "platform/documentreload.h"
 
+#include <algorithm>
 #include <new>
 
 #include <Qsci/qsciscintillabase.h>
@@ -24,6 +25,44 @@ private:
     Sci& editor_;
 };
 
+// Where the caret and the view stand, by line and byte column, to be found again in a new text.
+struct ViewPlace {
+    long caretLine = 0;
+    long caretColumn = 0;
+    long firstLine = 0;
+    long xOffset = 0;
+};
+
+ViewPlace viewPlaceOf(const Sci& editor)
+{
+    ViewPlace place;
+    const long caret = editor.SendScintilla(Sci::SCI_GETCURRENTPOS);
+    place.caretLine = editor.SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    place.caretColumn = caret - editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(place.caretLine));
+    place.firstLine = editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    place.xOffset = editor.SendScintilla(Sci::SCI_GETXOFFSET);
+    return place;
+}
+
+// The caret goes to the same line and column, or as near as the new text has: its last line, the
+// end of a shorter line, the start of a character it would split. The view goes to the same first
+// line and horizontal offset, which the editor keeps within the new text. Nothing here asks for the
+// caret to be made visible, which would lay out the whole of a long line.
+void restoreViewPlace(Sci& editor, const ViewPlace& place)
+{
+    const long lastLine = editor.SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+    const auto line = static_cast<unsigned long>(std::min(place.caretLine, lastLine));
+    const long start = editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = editor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    long caret = std::min(start + place.caretColumn, end);
+    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8)
+        while (caret > start && (editor.SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(caret)) & 0xC0) == 0x80)
+            --caret;
+    editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret));
+    editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(place.firstLine));
+    editor.SendScintilla(Sci::SCI_SETXOFFSET, static_cast<unsigned long>(place.xOffset));
+}
+
 LoadResult replaceUndoably(Sci& editor, const QString& path)
 {
     // The file goes into a document of its own first, with every check of a load; the editor's text
@@ -46,9 +85,6 @@ LoadResult replaceUndoably(Sci& editor, const QString& path)
     editor.SendScintilla(Sci::SCI_SETCODEPAGE, result.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
     editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result.eolMode));
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
-    editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0UL);
-    editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
-    editor.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
     return result;
 }
 
@@ -56,16 +92,21 @@ LoadResult replaceUndoably(Sci& editor, const QString& path)
 
 LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable)
 {
-    if (!undoable)
-        return loadDocument(editor, path);
-    try {
-        return replaceUndoably(editor, path);
-    } catch (const std::bad_alloc&) {
-        LoadResult result;
-        result.error = QStringLiteral("Not enough memory");
-        result.outOfMemory = true;
-        return result;
+    const ViewPlace place = viewPlaceOf(editor);
+    LoadResult result;
+    if (!undoable) {
+        result = loadDocument(editor, path);
+    } else {
+        try {
+            result = replaceUndoably(editor, path);
+        } catch (const std::bad_alloc&) {
+            result.error = QStringLiteral("Not enough memory");
+            result.outOfMemory = true;
+        }
     }
+    if (result.ok)
+        restoreViewPlace(editor, place);
+    return result;
 }
 
 } // namespace scrivlet

@@ -10,7 +10,8 @@ namespace scrivlet {
 
 // Makes the editor's document hold exactly the bytes of the file at `path` again, as loadDocument
 // does: on failure the editor keeps its text; on success the document is unmodified, with the code
-// page and the line end of the new bytes.
+// page and the line end of the new bytes, and the caret and the view stay where they were as far as
+// the new text allows (same line and column, same first line shown and horizontal scroll).
 //
 // With `undoable`, the old text is replaced in one undo step instead of being dropped with its
 // history: one undo brings the old text back (counting as modified, as it differs from the file),

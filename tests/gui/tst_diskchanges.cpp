@@ -47,6 +47,8 @@ private slots:
     void activationAsksOncePerChange();
     void keyOnTheRealQuestion_data();
     void keyOnTheRealQuestion();
+    void reloadKeepsCaretAndView_data();
+    void reloadKeepsCaretAndView();
     void activatingTheDocumentWindowAsks();
     void saveAsksBeforeOverwritingAChangedFile();
     void deletedFileIsMentionedOnce_data();
@@ -157,6 +159,70 @@ void TstDiskChanges::keyOnTheRealQuestion()
     QVERIFY2(asked.startsWith(ChangedText.arg(page)), qPrintable(asked));
     QCOMPARE(documentBytes(editor), reloaded ? QByteArray("<p>theirs, longer</p>\r\n") : before);
     QCOMPARE(isModified(editor), modified);
+}
+
+namespace {
+
+// A page of `count` numbered lines; line `special` (when in range) reads `specialText` instead.
+QByteArray numberedLines(int count, const char* format, int special = -1, const QByteArray& specialText = {})
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += (i == special ? specialText : QString::asprintf(format, i).toUtf8()) + "\r\n";
+    return text;
+}
+
+} // namespace
+
+void TstDiskChanges::reloadKeepsCaretAndView_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QByteArray>("newText");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<int>("caretColumn");
+    QTest::addColumn<bool>("sameView"); // else: the caret's line is in view
+    const QByteArray rewritten = numberedLines(300, "LINE %03d OF THE PAGE, LONGER");
+    QTest::newRow("unmodified, every line rewritten") << false << rewritten << 150 << 8 << true;
+    QTest::newRow("modified, every line rewritten") << true << rewritten << 150 << 8 << true;
+    QTest::newRow("the caret's line now shorter: its end") << false << numberedLines(300, "line %03d", 150, "ab") << 150 << 2 << true;
+    QTest::newRow("the column inside a character now: its start")
+        << false << numberedLines(300, "line %03d", 150, "1234567\xc3\xa9 more") << 150 << 7 << true;
+    QTest::newRow("a shorter file: its last line") << false << numberedLines(100, "line %03d") << 100 << 0 << false;
+}
+
+// Reload leaves the caret and the view where the user was, as far as the new text allows.
+void TstDiskChanges::reloadKeepsCaretAndView()
+{
+    QFETCH(bool, modified);
+    QFETCH(QByteArray, newText);
+    QFETCH(int, caretLine);
+    QFETCH(int, caretColumn);
+    QFETCH(bool, sameView);
+    AppFixture f;
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, numberedLines(300, "line %03d of the page")));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    TScrivletEdit& editor = *f.editor();
+    if (modified)
+        typeText(editor, "typed ");
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, editor.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 150UL, 8L));
+    editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 130UL);
+    QVERIFY(writeFile(page, newText));
+    f.dialogs.choiceAnswers = {0}; // Reload
+    activateMainWindow(f);
+    QCOMPARE(documentBytes(editor), newText);
+
+    const long caret = caretOf(editor);
+    const long line = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
+    QCOMPARE(int(line), caretLine);
+    QCOMPARE(int(caret - editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)), caretColumn);
+    const long first = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    if (sameView) {
+        QCOMPARE(int(first), 130);
+    } else {
+        const long shown = editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY2(first <= line && line < first + shown, qPrintable(QStringLiteral("lines %1 to %2").arg(first).arg(first + shown)));
+    }
 }
 
 void TstDiskChanges::activatingTheDocumentWindowAsks()
