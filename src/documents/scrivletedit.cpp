@@ -62,6 +62,15 @@ void tuneLayout(QsciScintilla& editor)
     editor.SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
 }
 
+// The horizontal scroll bar spans the widest line shown so far, and is there only when that line is
+// wider than the window: an empty page, or a page of short lines, has none. (Left alone, the editing
+// component scrolls a fixed 2000 pixels, so every document showed the bar.)
+void fitHorizontalScrolling(QsciScintilla& editor)
+{
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
+}
+
 } // namespace
 
 TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : FileEditor(context, parent)
@@ -93,6 +102,7 @@ void TScrivletEdit::SetupWindow()
     setMarginWidth(1, 0);
     setUtf8(true);
     tuneLayout(*this);
+    fitHorizontalScrolling(*this);
     releaseAcceleratorKeys(*this);
     applyPaletteColours();
 }

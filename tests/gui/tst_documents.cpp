@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/scrivletapp.h"
@@ -63,6 +64,8 @@ private slots:
     void startupDocument_data();
     void startupDocument();
     void newOpensMaximizedAfterMaximized();
+    void horizontalScrollBarOnlyForWideLines_data();
+    void horizontalScrollBarOnlyForWideLines();
     void openAndOpenFailure();
     void binaryFileAsksFirst_data();
     void binaryFileAsksFirst();
@@ -172,6 +175,36 @@ void TstDocuments::newOpensMaximizedAfterMaximized()
     f.child()->showNormal();
     f.frame->routeCommand(cmd::CmFileNew);
     QVERIFY(!f.child()->isMaximized());
+}
+
+void TstDocuments::horizontalScrollBarOnlyForWideLines_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::newRow("the start-up document") << 0;
+    QTest::newRow("a new document") << 1;
+    QTest::newRow("an empty file") << 2;
+}
+
+// A document whose lines all fit in the window shows no horizontal scroll bar; a wider line brings it.
+void TstDocuments::horizontalScrollBarOnlyForWideLines()
+{
+    QFETCH(int, document);
+    AppFixture f(QByteArray("[Options]\r\nBlankFile=1\r\n"));
+    if (document == 1) {
+        f.frame->routeCommand(cmd::CmFileNew);
+    } else if (document == 2) {
+        const QString empty = f.path(QStringLiteral("empty.htm"));
+        QVERIFY(writeFile(empty, {}));
+        f.client()->OpenFile(QFile::encodeName(empty).constData());
+    }
+    TScrivletEdit& editor = *f.editor();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.viewport()->repaint();
+    QTest::qWait(100); // the bar follows the painted lines shortly after
+    QVERIFY(!editor.horizontalScrollBar()->isVisible());
+    typeText(editor, QByteArray(editor.width(), 'x'));
+    editor.viewport()->repaint();
+    QTRY_VERIFY(editor.horizontalScrollBar()->isVisible());
 }
 
 void TstDocuments::openAndOpenFailure()
