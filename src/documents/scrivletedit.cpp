@@ -113,8 +113,14 @@ void TScrivletEdit::applyPaletteColours()
     const Rgb text = readableOn(toRgb(palette().color(QPalette::Active, QPalette::Text)), paper);
     paper_ = toQColor(paper);
     text_ = toQColor(text);
-    // The lexer's own colours are made for white paper; they are the starting point for every palette.
+    // The lexer's own colours are made for black text on white paper; they are the starting point for
+    // every palette. Its default paper and text colour are what it answers for every style that has
+    // none of its own: they are put back to white and black first, because the lexer took them from
+    // the desktop's palette when it was made and they hold the last palette's since. Left dark, every
+    // style would read as a tinted band and get a paper of its own, lighter than the page's.
     const QColor white(Qt::white);
+    lexer_->setDefaultPaper(white);
+    lexer_->setDefaultColor(Qt::black);
     for (int style = 0; style < 128; ++style) {
         if (lexer_->description(style).isEmpty())
             continue;
