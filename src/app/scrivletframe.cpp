@@ -307,6 +307,13 @@ void TScrivletFrame::EvClose(QCloseEvent* event)
     writeSettings(settings_);
     const QList<TMDIScrivletChild*> children = client_->children();
     for (TMDIScrivletChild* child : children) {
+        // The document a save prompt asks about comes to the front first: the prompt names a file, or
+        // only "Document", and the user must see which text it means.
+        if (child->client->isModified()) {
+            if (child->isMinimized())
+                child->showNormal();
+            client_->setActiveSubWindow(child);
+        }
         if (!child->client->CanClose()) {
             event->ignore();
             return;

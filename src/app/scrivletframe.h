@@ -49,7 +49,8 @@ public:
     void requestCommandUpdate();
     void updateToolbar();
 
-    // Writes the settings, then asks every document whether it may close.
+    // Writes the settings, then asks every document whether it may close, each modified one brought
+    // to the front before it is asked.
     void EvClose(QCloseEvent* event);
 
 protected:

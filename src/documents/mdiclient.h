@@ -31,6 +31,7 @@ public:
     // files to open take its place).
     void SetupWindow(bool startupDocument);
     // Makes a document window: a new document when `name` is null, else the file `name` (a local path).
+    // A file that looks binary is asked about first; null when the user chose not to open it.
     TMDIScrivletChild* OpenFile(const char* name);
 
     // The document window that commands act on, or nullptr.

@@ -290,7 +290,7 @@ RecoveryJournal::PreviousRun::PreviousRun(QString folder_, int lockFd) : folder(
 
 RecoveryJournal::PreviousRun::PreviousRun(PreviousRun&& other) noexcept
     : folder(std::move(other.folder)), files(std::move(other.files)), copies(std::move(other.copies)),
-      lockFd_(std::exchange(other.lockFd_, -1))
+      written(std::move(other.written)), lockFd_(std::exchange(other.lockFd_, -1))
 {
 }
 
@@ -305,6 +305,7 @@ void RecoveryJournal::PreviousRun::discard()
     QDir(folder).removeRecursively();
     copies.clear();
     files.clear();
+    written.clear();
 }
 
 std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
@@ -338,6 +339,7 @@ std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
                 if (auto copy = decodeRecoveryCopy(*raw)) {
                     run.files << raw;
                     run.copies << *copy;
+                    run.written << in.fileTime(QFileDevice::FileModificationTime);
                 }
             } catch (const std::bad_alloc&) {
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -69,6 +70,7 @@ public:
         QString folder;
         QList<std::shared_ptr<const std::string>> files; // the raw copies, each decoding
         QList<RecoveryCopy> copies;                       // pointing into `files`
+        QList<QDateTime> written;                         // when each copy was last written
         // Deletes the run's copies and its folder.
         void discard();
 
