@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fileio.h"
 #include "core/recoveryrecord.h"
 
 class QThreadPool;
@@ -28,9 +29,10 @@ class JournalEntry;
 // while the run lives, so that a later run tells copies of a dead run from those of a live one. The
 // folder exists only while the run has copies. The journal outlives every editor it tracks.
 //
-// Each copy is written to a temporary file beside it, synced and renamed over it: the copies live in
-// the run's private folder, so there is no owner, ACL or hard link of a user's file to keep (which is
-// what fileio::writeFileSafely is for), and the run's lock keeps other runs away.
+// Each copy is written to a private temporary file beside it, synced and renamed over it (see
+// fileio::TemporaryFile): the copies live in the run's private folder, so there is no owner, ACL or
+// hard link of a user's file to keep (which is what fileio::writeFileSafely is for), and the run's
+// lock keeps other runs away. Copies are written and removed relative to the run's opened folder.
 class RecoveryJournal : public QObject {
     Q_OBJECT
 public:
@@ -61,10 +63,7 @@ public:
     // The copies of a run that has ended, held locked while they are looked at.
     class PreviousRun {
     public:
-        PreviousRun(QString folder, int lockFd);
-        PreviousRun(PreviousRun&& other) noexcept;
-        PreviousRun& operator=(PreviousRun&&) = delete;
-        ~PreviousRun();
+        PreviousRun(QString folder, fileio::FileDescriptor lock);
 
         QString folder;
         QList<std::shared_ptr<const std::string>> files; // the raw copies, each decoding
@@ -73,7 +72,7 @@ public:
         void discard();
 
     private:
-        int lockFd_ = -1;
+        fileio::FileDescriptor lock_;
     };
     // The runs under the root folder that ended leaving copies; folders of dead runs that hold none
     // are removed on the way. Cheap when there are none: one look at a folder.
@@ -83,16 +82,17 @@ private:
     friend class JournalEntry;
 
     // Worker-side operations (run on the pool, in order).
-    void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const QByteArray> text);
+    void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const std::string> text);
     void queueRemove(int id);
     bool ensureRunFolder();
-    QString copyPath(int id) const;
 
     const QString root_;
     QThreadPool* pool_ = nullptr;
     QList<JournalEntry*> entries_; // one for each tracked editor
-    QString runFolder_;
-    int lockFd_ = -1;
+    // The run's folder, made with the first copy; used on the worker thread only.
+    QString runFolderPath_;
+    fileio::FileDescriptor runFolder_;
+    fileio::FileDescriptor lock_; // locked while the folder exists: the run is alive
     int copies_ = 0; // copies written or queued and not removed (UI thread)
     int nextId_ = 1;
     bool keep_ = false;
