@@ -12,7 +12,6 @@
 
 #include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
-#include "documents/diskwatch.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/recoveryjournal.h"
@@ -52,7 +51,7 @@ bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const Recovery
         if (!copy.info.fileName.empty()) {
             const QString path = documentName(copy);
             editor.SetFileName(path);
-            DiskWatch::of(editor).setKnown(path, copy.info.stamp);
+            editor.diskWatch().setKnown(path, copy.info.stamp);
         }
         editor.startUnsaved();
         editor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(copy.info.caret));

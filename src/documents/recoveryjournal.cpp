@@ -57,14 +57,12 @@ std::string copyName(int id)
 
 } // namespace
 
-// The copy of one document: a child of its editor.
+// The copy of one tracked document, owned by the journal for as long as its editor lives.
 class JournalEntry : public QObject {
 public:
-    JournalEntry(RecoveryJournal& journal, FileEditor& editor)
-        : QObject(&editor), journal_(journal), editor_(editor), id_(journal.nextId_++)
+    JournalEntry(RecoveryJournal& journal, FileEditor& editor, const DiskWatch& watch)
+        : journal_(journal), editor_(editor), watch_(watch), id_(journal.nextId_++)
     {
-        setObjectName(QStringLiteral("JournalEntry"));
-        journal_.entries_ << this;
         timer_.setSingleShot(true);
         timer_.setInterval(RecoveryJournal::PauseMs);
         connect(&timer_, &QTimer::timeout, this, [this] { write(); });
@@ -82,7 +80,6 @@ public:
     ~JournalEntry() override
     {
         // Closed without saving: the copy goes, unless the program is ending without closing properly.
-        journal_.entries_.removeOne(this);
         if (!journal_.keep_)
             drop();
     }
@@ -103,7 +100,7 @@ public:
         info.codePage = int(editor_.SendScintilla(Sci::SCI_GETCODEPAGE));
         info.eolMode = int(editor_.SendScintilla(Sci::SCI_GETEOLMODE));
         info.caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
-        info.stamp = DiskWatch::of(editor_).known();
+        info.stamp = watch_.known();
         std::shared_ptr<const std::string> text;
         try {
             text = std::make_shared<const std::string>(snapshot(editor_));
@@ -139,6 +136,7 @@ private:
 
     RecoveryJournal& journal_;
     FileEditor& editor_;
+    const DiskWatch& watch_;
     const int id_;
     QTimer timer_;
     bool hasCopy_ = false;
@@ -154,6 +152,7 @@ RecoveryJournal::RecoveryJournal(QString rootFolder, QObject* parent) : QObject(
 
 RecoveryJournal::~RecoveryJournal()
 {
+    entries_.clear(); // their last removals are queued while everything they use is still here
     pool_->waitForDone();
 }
 
@@ -165,16 +164,19 @@ QString RecoveryJournal::defaultRootFolder()
     return state + QStringLiteral("/scrivlet/recovery");
 }
 
-void RecoveryJournal::track(FileEditor& editor)
+void RecoveryJournal::track(FileEditor& editor, const DiskWatch& watch)
 {
-    if (!editor.findChild<JournalEntry*>(QStringLiteral("JournalEntry"), Qt::FindDirectChildrenOnly))
-        new JournalEntry(*this, editor);
+    std::unique_ptr<JournalEntry>& entry = entries_[&editor];
+    if (entry)
+        return;
+    entry = std::make_unique<JournalEntry>(*this, editor, watch);
+    connect(&editor, &QObject::destroyed, this, [this](QObject* gone) { entries_.erase(gone); });
 }
 
 void RecoveryJournal::writeNow(FileEditor& editor)
 {
-    if (auto* entry = editor.findChild<JournalEntry*>(QStringLiteral("JournalEntry"), Qt::FindDirectChildrenOnly))
-        entry->write();
+    if (const auto entry = entries_.find(&editor); entry != entries_.end())
+        entry->second->write();
     waitForDisk();
 }
 
@@ -182,7 +184,7 @@ void RecoveryJournal::flushAndKeep()
 {
     keep_ = true;
     waitForDisk(); // a document whose write was pending is written again below only if dirty
-    for (JournalEntry* entry : std::as_const(entries_))
+    for (const auto& [editor, entry] : entries_)
         if (entry->isModified())
             entry->write();
     waitForDisk();

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ class QThreadPool;
 
 namespace scrivlet {
 
+class DiskWatch;
 class FileEditor;
 class JournalEntry;
 
@@ -47,8 +49,10 @@ public:
     static QString defaultRootFolder();
     const QString& rootFolder() const { return root_; }
 
-    // Keeps copies of `editor`'s document while it is modified, from now on.
-    void track(FileEditor& editor);
+    // Keeps copies of `editor`'s document while it is modified, from now on; each copy records the
+    // version of the file that `watch` knows (the watch lives as long as the editor). The journal
+    // holds what it keeps for the editor until the editor is destroyed.
+    void track(FileEditor& editor, const DiskWatch& watch);
 
     // Writes the copy of `editor`'s document now when it is modified, and waits until it is on disk.
     void writeNow(FileEditor& editor);
@@ -88,7 +92,8 @@ private:
 
     const QString root_;
     QThreadPool* pool_ = nullptr;
-    QList<JournalEntry*> entries_; // one for each tracked editor
+    // One for each tracked editor, keyed by it; removed when the editor is destroyed.
+    std::map<const QObject*, std::unique_ptr<JournalEntry>> entries_;
     // The run's folder, made with the first copy; used on the worker thread only.
     QString runFolderPath_;
     fileio::FileDescriptor runFolder_;
