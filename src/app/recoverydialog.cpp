@@ -67,7 +67,7 @@ bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const Recovery
         if (!copy.info.fileName.empty()) {
             const QString path = documentName(copy);
             editor.SetFileName(path);
-            DiskWatch::of(editor).setKnown(path, copy.info.stamp);
+            editor.diskWatch().setKnown(path, copy.info.stamp);
         }
         editor.startUnsaved();
         editor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(copy.info.caret));

@@ -30,7 +30,7 @@ protected:
     {
         if (event->type() == QEvent::WindowActivate && watched == client_.window())
             if (TMDIScrivletChild* child = client_.activeChild())
-                DiskWatch::of(*child->client).checkNow();
+                child->client->diskWatch().checkNow();
         return QObject::eventFilter(watched, event);
     }
 
@@ -40,17 +40,9 @@ private:
 
 } // namespace
 
-DiskWatch::DiskWatch(FileEditor& editor) : QObject(&editor), editor_(editor)
+DiskWatch::DiskWatch(FileEditor& editor) : editor_(editor)
 {
-    setObjectName(QStringLiteral("DiskWatch"));
     connect(&editor, &FileEditor::fileSynced, this, &DiskWatch::remember);
-}
-
-DiskWatch& DiskWatch::of(FileEditor& editor)
-{
-    if (auto* watch = editor.findChild<DiskWatch*>(QStringLiteral("DiskWatch"), Qt::FindDirectChildrenOnly))
-        return *watch;
-    return *new DiskWatch(editor);
 }
 
 void DiskWatch::remember(const QString& path)
@@ -133,7 +125,7 @@ void watchDiskChanges(TMDIScrivletClient& client)
 {
     QObject::connect(&client, &QMdiArea::subWindowActivated, &client, [](QMdiSubWindow* window) {
         if (auto* child = qobject_cast<TMDIScrivletChild*>(window))
-            DiskWatch::of(*child->client).checkNow();
+            child->client->diskWatch().checkNow();
     });
     if (QWidget* top = client.window(); top && top != &client)
         top->installEventFilter(new ActivationFilter(client, &client));

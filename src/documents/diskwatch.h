@@ -16,11 +16,13 @@ class TMDIScrivletClient;
 // modified document), and before Save writes over it. Each change is asked about once: after Keep, or
 // after Save's question, the same version of the file is not asked about again. A file deleted
 // meanwhile is mentioned once on activation, by name ("was not found on disk"); Save writes it anew.
+//
+// Each editor that watches its file holds its watch as a member.
 class DiskWatch : public QObject {
     Q_OBJECT
 public:
-    // The watch of `editor`'s file, made on first use as a child of the editor.
-    static DiskWatch& of(FileEditor& editor);
+    // Watches the file of `editor`, which outlives the watch.
+    explicit DiskWatch(FileEditor& editor);
 
     // Asks "The file %s has changed on disk. Reload it?" when the file changed since it was known;
     // Reload reads it again, the document's changes replaced in one undo step. Says once that the
@@ -36,7 +38,6 @@ public:
     void setKnown(const QString& path, const FileStamp& stamp);
 
 private:
-    explicit DiskWatch(FileEditor& editor);
     void remember(const QString& path);
     void tellMissing(const QString& path);
 

@@ -12,7 +12,6 @@
 
 #include "core/commands.h"
 #include "core/contrast.h"
-#include "documents/diskwatch.h"
 #include "documents/documentcontext.h"
 #include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
@@ -73,7 +72,8 @@ void fitHorizontalScrolling(QsciScintilla& editor)
 
 } // namespace
 
-TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : FileEditor(context, parent)
+TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent)
+    : FileEditor(context, parent), diskWatch_(*this)
 {
     SetupWindow();
     SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
@@ -81,14 +81,13 @@ TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : 
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-    DiskWatch::of(*this);
     if (context.journal)
-        context.journal->track(*this);
+        context.journal->track(*this, diskWatch_);
 }
 
 bool TScrivletEdit::mayOverwrite(const QString& path)
 {
-    return DiskWatch::of(*this).mayOverwrite(path);
+    return diskWatch_.mayOverwrite(path);
 }
 
 void TScrivletEdit::SetupWindow()
