@@ -105,7 +105,7 @@ void TestIdleWork::editorGoesIdle_data()
         {"20 MiB in one line (coloured in slices)", 20 << 20, true},
     };
     for (const auto& [name, bytes, oneLine] : pages)
-        for (const QString after : {QStringLiteral("open"), QStringLiteral("paste"), QStringLiteral("replace all")})
+        for (const QString& after : {QStringLiteral("open"), QStringLiteral("paste"), QStringLiteral("replace all")})
             QTest::addRow("%s, %s", name, qPrintable(after)) << bytes << oneLine << after;
 }
 
