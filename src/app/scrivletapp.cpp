@@ -65,6 +65,18 @@ int TScrivletApp::Run(const QStringList& files)
     return QApplication::exec();
 }
 
+void TScrivletApp::openFromOutside(const QStringList& files)
+{
+    if (!frame_)
+        return;
+    if (frame_->isMinimized())
+        frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+    frame_->show();
+    frame_->raise();
+    frame_->activateWindow();
+    openDocumentFiles(*frame_, context_, files);
+}
+
 void TScrivletApp::CmHelpAbout()
 {
     AboutDialog about(frame_.get());
