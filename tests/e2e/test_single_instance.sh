@@ -2,10 +2,13 @@
 # One editor per user and display: a later start hands its files to the running editor, which opens
 # them and comes to the front, and ends with status 0; "--new-instance" runs a program of its own; a
 # socket left by a killed program does not block a start; two starts at the same moment end in one
-# editor holding both files.
-# Usage: test_single_instance.sh /path/to/scrivlet
+# editor holding both files. The window's class is the one the desktop entry names, so task bars
+# group the window under the launcher.
+# Usage: test_single_instance.sh /path/to/scrivlet /path/to/org.scrivlet.Scrivlet.desktop
 . "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
+DESKTOP_ENTRY=${2:-}
+[ -f "$DESKTOP_ENTRY" ] || { echo "usage: $0 /path/to/scrivlet /path/to/desktop-entry" >&2; exit 2; }
 
 export XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -47,6 +50,10 @@ if ! e2e_start_app "$START"; then
 fi
 e2e_pass "main window appears"
 FIRST_PID=$E2E_APP_PID
+wm_class=$(xprop -id "$E2E_WIN" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_ENTRY")
+e2e_log "WM_CLASS class \"$wm_class\", desktop entry StartupWMClass \"$entry_class\""
+e2e_check "the window's class is the desktop entry's StartupWMClass" test -n "$wm_class" -a "$wm_class" = "$entry_class"
 e2e_check "the socket is in the runtime folder" test -S "$XDG_RUNTIME_DIR/scrivlet-_${DISPLAY#:}"
 
 # A later start with a relative file name, from another folder, while the editor is minimized.
