@@ -39,6 +39,8 @@ QString privateRuntimeFolder()
     return QFile::decodeName(folder);
 }
 
+// The display the windows go to; none away from a desktop (offscreen, for one), where every start
+// runs on its own: a hand-over there would send the files to a window no one sees.
 QString displayName()
 {
     const QString platform = QGuiApplication::platformName();
@@ -48,7 +50,7 @@ QString displayName()
         const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
         return wayland.isEmpty() ? QStringLiteral("wayland-0") : QString::fromLocal8Bit(wayland);
     }
-    return platform;
+    return {};
 }
 
 // Offers `files` to the editor listening at `socketPath`; true once it has taken them.
@@ -135,9 +137,10 @@ InstanceClaim claimInstance(const QStringList& files)
 {
     InstanceClaim claim;
     const QString folder = privateRuntimeFolder();
-    if (folder.isEmpty())
+    const QString display = displayName();
+    if (folder.isEmpty() || display.isEmpty())
         return claim;
-    const QString name = QString::fromStdString(instanceSocketName(displayName().toStdString()));
+    const QString name = QString::fromStdString(instanceSocketName(display.toStdString()));
     const QString socketPath = folder + QLatin1Char('/') + name;
     if (handOver(socketPath, files)) {
         claim.handedOver = true;

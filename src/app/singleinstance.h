@@ -32,7 +32,7 @@ struct InstanceClaim {
     // The files went to the running editor: this start ends, with status 0.
     bool handedOver = false;
     // This start is the running editor of the user and display (none when no private folder for the
-    // socket exists: the start then runs on its own).
+    // socket exists, or away from a desktop: the start then runs on its own).
     std::unique_ptr<InstanceServer> server;
 };
 
