@@ -5,6 +5,7 @@
 # in this source tree that the program links to goes into a private folder beside it.
 #
 #   cmake --install build --prefix /usr/local
+#   cmake --build build --target uninstall        (removes what that install put there)
 #   cd build && cpack -G DEB
 
 include(GNUInstallDirs)
@@ -100,6 +101,18 @@ if(RSVG_CONVERT)
 else()
   message(WARNING "rsvg-convert not found (Debian package librsvg2-bin): only the scalable icon is installed")
 endif()
+
+# Removing a `cmake --install`: the files its manifest lists.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+  COMMENT "Removing the files of the last install from this build folder"
+  VERBATIM)
+# cpack runs the same install rules into its staging folder, which would put the staging files in
+# place of the real install's manifest; the real one is kept aside meanwhile.
+set(CPACK_SCRIVLET_INSTALL_MANIFEST ${CMAKE_BINARY_DIR}/install_manifest.txt)
+set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/InstallManifestKeep.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/InstallManifestRestore.cmake)
 
 # The Debian package. Its Depends come from the shared libraries the program links to, and from
 # the plugins and tools it loads at run time.

@@ -2,6 +2,7 @@
 # Builds and runs the benchmarks on Qt's offscreen platform: tag insertion, document load and save, and
 # the whole program (start-up, open, keystroke, save, peak memory), and a minified page of one very long
 # line; then the whole program again with a painted window under Xvfb. Figures go to standard output.
+# Last, a file handed to the running editor by a second start, beside a cold start.
 # Usage: scripts/bench.sh [max-MB]   (BUILD_DIR picks the build folder, default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 MAX_MB=${1:-100}
 BENCHES=(bench_insert bench_documentio bench_app bench_longline)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${BENCHES[@]}"
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${BENCHES[@]}" bench_handover scrivlet
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 for bench in "${BENCHES[@]}"; do
     echo
@@ -21,4 +22,8 @@ done
 echo
 echo "== bench_app on an X server (xcb under Xvfb), one start-up run"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$BUILD_DIR/bench/bench_app" "$MAX_MB" 1 \
+    2> >(grep -v -e propagateSizeHints >&2)
+echo
+echo "== bench_handover on an X server (xcb under Xvfb)"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$BUILD_DIR/bench/bench_handover" "$BUILD_DIR/scrivlet" \
     2> >(grep -v -e propagateSizeHints >&2)

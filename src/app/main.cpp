@@ -8,15 +8,35 @@
 #include "app/scrivletapp.h"
 #include "app/sessionend.h"
 #include "app/signalguard.h"
+#include "app/singleinstance.h"
 #include "core/settings.h"
 #include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
+#include "platform/startupnotice.h"
 
 // The arguments are files to open; the options come from the settings file of the start directory.
+// While an editor of the user runs on the display, the files go to it and this start ends;
+// "--new-instance" starts an editor of its own all the same.
 int main(int argc, char* argv[])
 {
+    const QByteArray startupId = scrivlet::launcherStartupId();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
+    // The window's class is "Scrivlet" and it belongs to the installed launcher of this name, so
+    // task bars group it under that launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.scrivlet.Scrivlet"));
+    QStringList arguments = QApplication::arguments().mid(1);
+    const bool ownInstance = arguments.removeAll(QStringLiteral("--new-instance")) > 0;
+    const QStringList files = scrivlet::commandLineFiles(arguments, QDir::currentPath());
+    std::unique_ptr<scrivlet::InstanceServer> instance;
+    if (!ownInstance) {
+        scrivlet::InstanceClaim claim = scrivlet::claimInstance(files);
+        if (claim.handedOver) {
+            scrivlet::completeStartupNotice(startupId);
+            return 0;
+        }
+        instance = std::move(claim.server);
+    }
     Q_INIT_RESOURCE(scrivlet);
 
     const std::string settingsFile = scrivlet::settingsFilePath(QFile::encodeName(QDir::currentPath()).toStdString());
@@ -29,6 +49,9 @@ int main(int argc, char* argv[])
     app.setRecoveryJournal(&journal);
     scrivlet::endOnTerminationSignals(journal, &app);
     scrivlet::watchSessionEnd(app);
+    if (instance)
+        QObject::connect(instance.get(), &scrivlet::InstanceServer::filesReceived, &app,
+                         &scrivlet::TScrivletApp::openFromOutside);
     QTimer::singleShot(0, &app, [&app] { scrivlet::offerRecovery(app); });
-    return app.Run(scrivlet::commandLineFiles(QApplication::arguments().mid(1), QDir::currentPath()));
+    return app.Run(files);
 }

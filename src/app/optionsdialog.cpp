@@ -158,7 +158,12 @@ void TOptionsDialog::SetupWindow()
     HtmlColor = new QCheckBox(QStringLiteral("Use HTML background color "), this);
     HtmlColor->setObjectName(QStringLiteral("htmlColor"));
     HtmlColor->setGeometry(inDialogUnits(*this, 128, 72, 108, 13));
-    const QList<QWidget*> tabOrder{ok, cancel, Browse, MRU, check, Brz, sys, spec, blank, HtmlColor};
+    // Below the start-up document's box, as what a start opens in its place; last in the tab order,
+    // after the controls the dialog always had.
+    reopen = new QCheckBox(QStringLiteral("Reopen the documents of the last session"), this);
+    reopen->setObjectName(QStringLiteral("reopenSession"));
+    reopen->setGeometry(inDialogUnits(*this, 8, 101, 140, 9));
+    const QList<QWidget*> tabOrder{ok, cancel, Browse, MRU, check, Brz, sys, spec, blank, HtmlColor, reopen};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     fitTextControls(*this);
@@ -173,6 +178,7 @@ void TOptionsDialog::SetupWindow()
     bind(MRU, &SettingsRecord::MRUSize);
     bind(check, &SettingsRecord::LCTag);
     bind(blank, &SettingsRecord::blnk);
+    bind(reopen, &SettingsRecord::ReopenSession);
     bind(HtmlColor, &SettingsRecord::HColor);
     bind(sys, &SettingsRecord::SysBrowser);
 

@@ -67,6 +67,7 @@ public:
     QLineEdit* MRU = nullptr;
     QCheckBox* check = nullptr;
     QCheckBox* blank = nullptr;
+    QCheckBox* reopen = nullptr;
     QCheckBox* HtmlColor = nullptr;
     QRadioButton* sys = nullptr;
     QRadioButton* spec = nullptr;

@@ -7,6 +7,8 @@
 #include "app/filedrop.h"
 #include "app/optionsdialog.h"
 #include "app/scrivletframe.h"
+#include "app/sessionrestore.h"
+#include "core/lastsession.h"
 #include "documents/mdiclient.h"
 #include "platform/dialogprovider.h"
 
@@ -56,13 +58,33 @@ void TScrivletApp::InitMainWindow(bool startupDocument)
 
 int TScrivletApp::Run(const QStringList& files)
 {
-    // Files to open take the start-up document's place.
-    InitMainWindow(settings_.blnk && files.isEmpty());
+    // Files to open, or else the documents of the last session when the user wants them back, take
+    // the start-up document's place.
+    LastSession session;
+    if (files.isEmpty() && settings_.ReopenSession)
+        session = readLastSession(settings_.settingsPath);
+    const bool reopening = !session.documents.empty();
+    InitMainWindow(settings_.blnk && files.isEmpty() && !reopening);
     frame_->showMaximized();
+    if (reopening)
+        QMetaObject::invokeMethod(frame_.get(), [this, session] { reopenSession(*frame_, context_, session); },
+                                  Qt::QueuedConnection);
     if (!files.isEmpty())
         QMetaObject::invokeMethod(frame_.get(), [this, files] { openDocumentFiles(*frame_, context_, files); },
                                   Qt::QueuedConnection);
     return QApplication::exec();
+}
+
+void TScrivletApp::openFromOutside(const QStringList& files)
+{
+    if (!frame_)
+        return;
+    if (frame_->isMinimized())
+        frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+    frame_->show();
+    frame_->raise();
+    frame_->activateWindow();
+    openDocumentFiles(*frame_, context_, files);
 }
 
 void TScrivletApp::CmHelpAbout()

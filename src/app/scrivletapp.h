@@ -47,6 +47,9 @@ public:
     // document.
     int Run(const QStringList& files = {});
     TScrivletFrame* mainWindow() const { return frame_.get(); }
+    // Files of a later start (absolute paths, possibly none): they open as this program's own command
+    // line would open them, and the main window comes to the front, active.
+    void openFromOutside(const QStringList& files);
 
     void CmHelpAbout();
     void CmOptions();

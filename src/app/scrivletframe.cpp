@@ -14,6 +14,7 @@
 #include "app/documentindicators.h"
 #include "app/filedrop.h"
 #include "app/lockindicators.h"
+#include "app/sessionrestore.h"
 #include "core/menubar.h"
 #include "core/recentfiles.h"
 #include "core/settings.h"
@@ -305,6 +306,9 @@ void TScrivletFrame::EvClose(QCloseEvent* event)
 {
     // The settings are written before anything is asked, so even a refused close keeps them.
     writeSettings(settings_);
+    // The documents as they are now are what the next start reopens, whatever the prompts bring.
+    if (settings_.ReopenSession)
+        writeLastSession(settings_.settingsPath, currentSession(*this));
     const QList<TMDIScrivletChild*> children = client_->children();
     for (TMDIScrivletChild* child : children) {
         // The document a save prompt asks about comes to the front first: the prompt names a file, or

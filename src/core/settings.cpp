@@ -124,11 +124,35 @@ void loadSettings(SettingsRecord& record, const std::string& settingsFile, int m
     record.MRUSize = mruSize;
 }
 
+namespace {
+
+bool holdsDefault(const SettingsRecord& record, const OptionRow& row)
+{
+    return std::visit(Overloaded{
+                          [&](bool SettingsRecord::*member) { return record.*member == std::get<bool>(row.def); },
+                          [&](int SettingsRecord::*member) { return record.*member == std::get<int>(row.def); },
+                          [&](std::string SettingsRecord::*member) {
+                              return record.*member == std::get<std::string_view>(row.def);
+                          },
+                      },
+                      row.member);
+}
+
+bool hasKey(const TProfile& profile, std::string_view key)
+{
+    // A missing key reads as whichever default is asked for; a stored one reads the same both times.
+    return profile.GetString(key, ini::WholeValue, "a") == profile.GetString(key, ini::WholeValue, "b");
+}
+
+} // namespace
+
 bool writeSettings(const SettingsRecord& record)
 {
     TProfile options(std::string(OptionsSection), record.settingsPath);
     bool ok = true;
     for (const OptionRow& row : OptionRows) {
+        if (row.writtenWhenUsed && holdsDefault(record, row) && !hasKey(options, row.key))
+            continue;
         const auto write = Overloaded{
             [&](bool SettingsRecord::*member) { return options.WriteInt(row.key, record.*member ? 1 : 0); },
             [&](int SettingsRecord::*member) { return options.WriteInt(row.key, record.*member); },

@@ -29,6 +29,7 @@ struct OptionRow {
     OptionDefault def;
     std::size_t maxLength = 0; // 0: no limit
     bool readFirst = false;
+    bool writtenWhenUsed = false;
 };
 
 namespace detail {
@@ -65,7 +66,7 @@ int readMRUSize(const std::string& settingsFile);
 void loadSettings(SettingsRecord& record, const std::string& settingsFile, int mruSize);
 
 // Writes every option in the rows' order (LCaseTag, BlankFile, SysBrowser, MRUSize, HColor,
-// BrowserPath) to `record.settingsPath` as one replacement of the file, on disk when this returns: a
+// BrowserPath, then the options marked writtenWhenUsed that are set or already in the file) to `record.settingsPath` as one replacement of the file, on disk when this returns: a
 // bool as 1 or 0, an int in decimal, a text as it is. The result is not meant to be reported to the
 // user.
 bool writeSettings(const SettingsRecord& record);

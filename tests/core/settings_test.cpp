@@ -135,6 +135,34 @@ TEST(Settings, OddStoredValuesReadAndWriteBackAsTheProgramKeepsThem)
     }
 }
 
+TEST(Settings, AnOptionAddedLaterIsWrittenOnlyOnceItIsUsed)
+{
+    // The file of a user who never set the option stays as the older program wrote it; once set, the
+    // key is kept, switched off too.
+    const std::string older = "[Options]\nLCaseTag=1\nBlankFile=1\nSysBrowser=1\nMRUSize=4\nHColor=1\nBrowserPath=\n";
+    const std::string list = "[MRU]\nCount=4\n";
+    struct Row {
+        const char* what;
+        std::string stored; // lines after the older ones
+        bool set;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"never set: not written", "", false, ""},
+        {"set: written", "", true, "ReopenSession=1\n"},
+        {"stored, switched off: written as off", "ReopenSession=1\n", false, "ReopenSession=0\n"},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        writeBytes(dir.file("scrivlet.ini"), older + row.stored + list);
+        Startup start(dir.path());
+        EXPECT_EQ(start.record.ReopenSession, !row.stored.empty()) << row.what;
+        start.record.ReopenSession = row.set;
+        EXPECT_TRUE(writeSettings(start.record));
+        EXPECT_EQ(readBytes(start.file), older + row.after + list) << row.what;
+    }
+}
+
 TEST(Settings, NamesInOtherLetterCaseAreFoundAndRewrittenInPlace)
 {
     TempDir dir;

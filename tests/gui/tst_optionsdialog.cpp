@@ -122,7 +122,8 @@ void TstOptionsDialog::textsAndOrder()
                                  QStringLiteral("mruSize"), QStringLiteral("Use Lowercase HTML Tags"),
                                  QStringLiteral("Browse..."), QStringLiteral("Use System Browser (Recommended)"),
                                  QStringLiteral("Specify External Browser"), QStringLiteral("Start At Blank File"),
-                                 QStringLiteral("Use HTML background color ")}));
+                                 QStringLiteral("Use HTML background color "),
+                                 QStringLiteral("Reopen the documents of the last session")}));
     QCOMPARE(d.findChild<QLabel*>()->text(), QStringLiteral("Size of Most Recently Used Files List: "));
 }
 

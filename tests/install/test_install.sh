@@ -2,7 +2,9 @@
 # Installs the built program into a scratch prefix and builds its Debian package, then checks what a
 # desktop and a Debian system would see: the files in place and nothing else, valid desktop entry
 # and AppStream metainfo that agree with each other, a package holding the same files with the
-# dependencies the program needs, and a program that starts from the installed files.
+# dependencies the program needs, and a program that starts from the installed files. The package
+# built after the install leaves the install's manifest alone, and the uninstall target removes
+# exactly what the install put there.
 # Usage: test_install.sh BUILD_DIR VERSION
 set -uo pipefail
 
@@ -13,8 +15,12 @@ sizes=(16 22 24 32 48 64 128 256)
 
 work=$(mktemp -d)
 pids=()
+# The build folder's manifest of a real install is put back afterwards.
+manifest=$build/install_manifest.txt
+[ -f "$manifest" ] && cp -p "$manifest" "$work/real-manifest"
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    if [ -f "$work/real-manifest" ]; then cp -p "$work/real-manifest" "$manifest"; else rm -f "$manifest"; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -135,6 +141,17 @@ while read -r lib; do
 done < <(readelf -d "$work/unpacked/usr/bin/scrivlet" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 
 check_starts "$work/unpacked/usr/bin/scrivlet" "the packaged program"
+
+# --- the manifest and the uninstall target --------------------------------------------------------
+# The package's staging install must not have replaced the list of the real install.
+grep -qx "$prefix/bin/scrivlet" "$manifest" || fail "after cpack the install manifest no longer lists the install: $(head -n3 "$manifest")"
+grep -q "_CPack_Packages" "$manifest" && fail "after cpack the install manifest lists cpack's staging files"
+if cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1; then
+    left=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||')
+    [ -z "$left" ] || fail "the uninstall target left files of the install: $left"
+else
+    cat "$work/uninstall.log"; fail "the uninstall target failed"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
