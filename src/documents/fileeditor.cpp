@@ -1,7 +1,5 @@
 #include "documents/fileeditor.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -60,29 +58,8 @@ const ResponseTable<FileEditor>& editorTable()
 
 } // namespace
 
-namespace {
-
-// QScintilla's accessibility interface turns the caret into a character offset by counting from the
-// document's start at every keystroke and caret move: half a second per key at the end of a 100 MB
-// page. While no assistive technology listens, the editor gets a plain widget interface instead.
-QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object)
-{
-    if (QAccessible::isActive() || !object || !object->isWidgetType()
-        || !object->inherits("QsciScintillaBase") || className != QLatin1String("QsciScintillaBase"))
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
-}
-
-} // namespace
-
 FileEditor::FileEditor(const DocumentContext& context, QWidget* parent) : QsciScintilla(parent), context_(context)
 {
-    // Installed after QScintilla's own factory (made with the first editor), so it is asked first.
-    static const bool installed = [] {
-        QAccessible::installFactory(plainEditorAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
     keepStandardKeys();
     connect(this, &QsciScintilla::selectionChanged, this, &FileEditor::commandStateChanged);
     connect(this, &QsciScintilla::modificationChanged, this, &FileEditor::commandStateChanged);
@@ -147,7 +124,6 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
     else if (!isUtf8Document())
         text = QString::fromLatin1(encodeForDocument(text));
     runGuarded(context_.dialogProvider(), this, [&] {
-        QuietEdit quiet(*this);
         if (text == event->text()) {
             QsciScintilla::keyPressEvent(event);
             return;
@@ -162,7 +138,6 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
 
 void FileEditor::inputMethodEvent(QInputMethodEvent* event)
 {
-    QuietEdit quiet(*this);
     const QString commit = isUtf8Document() ? event->commitString()
                                             : QString::fromLatin1(encodeForDocument(event->commitString()));
     if (commit == event->commitString()) {
@@ -183,16 +158,7 @@ QByteArray FileEditor::fromMimeData(const QMimeData* source, bool& rectangular) 
 
 void FileEditor::dropEvent(QDropEvent* event)
 {
-    runGuarded(context_.dialogProvider(), this, [&] {
-        QuietEdit quiet(*this);
-        QsciScintilla::dropEvent(event);
-    });
-}
-
-void FileEditor::cut()
-{
-    QuietEdit quiet(*this);
-    QsciScintilla::cut();
+    runGuarded(context_.dialogProvider(), this, [&] { QsciScintilla::dropEvent(event); });
 }
 
 void FileEditor::paste()
@@ -200,7 +166,6 @@ void FileEditor::paste()
     runGuarded(context_.dialogProvider(), this, [this] {
         if (const QMimeData* data = QApplication::clipboard()->mimeData(); data && data->hasText())
             ensureRoomToGrow(*this, data->text().size() * 3); // its bytes in the document, at most
-        QuietEdit quiet(*this);
         QsciScintilla::paste();
     });
 }
@@ -287,17 +252,8 @@ void FileEditor::CmEditUndo() { undo(); }
 void FileEditor::CmEditCut() { cut(); }
 void FileEditor::CmEditCopy() { copy(); }
 void FileEditor::CmEditPaste() { paste(); }
-void FileEditor::CmEditDelete()
-{
-    QuietEdit quiet(*this);
-    SendScintilla(SCI_CLEAR);
-}
-
-void FileEditor::CmEditClear()
-{
-    QuietEdit quiet(*this);
-    SendScintilla(SCI_CLEARALL);
-}
+void FileEditor::CmEditDelete() { SendScintilla(SCI_CLEAR); }
+void FileEditor::CmEditClear() { SendScintilla(SCI_CLEARALL); }
 void FileEditor::CmFileSave() { Save(); }
 void FileEditor::CmFileSaveAs() { SaveAs(); }
 void FileEditor::CmEditFind() { openSearchDialog(false); }
@@ -425,7 +381,6 @@ bool FileEditor::replaceNext(const QString& text, const QString& replacement, bo
         if (SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData()) == selStart
             && SendScintilla(SCI_GETTARGETEND) == selEnd) {
             const QByteArray with = encodeForDocument(replacement);
-            QuietEdit quiet(*this);
             SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.constData());
             SendScintilla(SCI_SETSEL, selStart, selStart + with.size());
         }

@@ -69,10 +69,10 @@ public:
     bool dispatchEnabler(TCommandEnabler& tce) override;
     bool hasCommand(CommandId id) const override;
 
-    // The editor's own edits, each made inside a QuietEdit so that its cost does not grow with its
-    // position in a large document; the change signals are raised once afterwards.
-    void cut() override;
+    // Pasting is measured against the memory left first (see ensureRoomToGrow).
     void paste() override;
+    // An undo or redo step can be a Replace All of millions of changes: it is heard of once (a
+    // QuietEdit), which halves its time.
     void undo() override;
     void redo() override;
 
