@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "platform/responsetable.h"
+#include "platform/textsearch.h"
 
 namespace scrivlet {
 
@@ -76,9 +77,11 @@ public:
     void undo() override;
     void redo() override;
 
-    // Searches as the find options say; selects the match or shows "Cannot find \"%s\".".
+    // The search steps (TextSearch's, with their messages). Each shows "Cannot find \"%s\"." when
+    // nothing matches.
+    // Selects the next match.
     bool findNext(const QString& text, bool matchCase, bool wholeWord, bool forward);
-    // Replaces the selection when it is a match, then finds the next one.
+    // Replaces the selection when it is a match, then selects the next one.
     bool replaceNext(const QString& text, const QString& replacement, bool matchCase, bool wholeWord, bool forward);
     // Replaces every match; returns how many. When memory runs out, the document stays as it was,
     // the message says so, and the result is 0.
@@ -113,14 +116,13 @@ protected:
 
 private:
     void openSearchDialog(bool replace);
+    void showCannotFind(const QString& text);
     void keepStandardKeys();
     bool isUtf8Document() const;
 
     const DocumentContext& context_;
     QString fileName_;
-    QString searchText_;
-    bool matchCase_ = false;
-    bool wholeWord_ = false;
+    SearchQuery search_; // the last search, which Find Next repeats
     bool forward_ = true;
     QPointer<FindReplaceDialog> findDialog_;
     QPointer<FindReplaceDialog> replaceDialog_;
