@@ -77,14 +77,13 @@ public:
     void undo() override;
     void redo() override;
 
-    // The search steps (TextSearch's, with their messages). Each shows "Cannot find \"%s\"." when
-    // nothing matches.
-    // Selects the next match.
+    // The search steps, made by TextSearch, with their messages.
+    // Selects the next match, or shows "Cannot find \"%s\".".
     bool findNext(const QString& text, bool matchCase, bool wholeWord, bool forward);
-    // Replaces the selection when it is a match, then selects the next one.
+    // Replaces the selection when it is a match, then selects the next one as findNext does.
     bool replaceNext(const QString& text, const QString& replacement, bool matchCase, bool wholeWord, bool forward);
-    // Replaces every match; returns how many. When memory runs out, the document stays as it was,
-    // the message says so, and the result is 0.
+    // Replaces every match; returns how many, showing "Cannot find \"%s\"." when there is none. When
+    // memory runs out, the document stays as it was, the message says so, and the result is 0.
     int replaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord);
 
     // The bytes that `text` is in this document: UTF-8 in a UTF-8 document; in an 8-bit document each
