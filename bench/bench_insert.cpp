@@ -81,7 +81,7 @@ int main(int argc, char** argv)
             paintMs = timer.nsecsElapsed() / 1e6;
 
             // Undo with the change notifications held back (as the program's editor does), and through the
-            // editor's own undo, which QScintilla makes cost in proportion to the position of the change.
+            // editor's own undo, which hears of every change.
             timer.restart();
             {
                 scrivlet::QuietEdit quiet(editor);

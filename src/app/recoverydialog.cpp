@@ -23,7 +23,6 @@
 #include "documents/recoveryjournal.h"
 #include "documents/scrivletedit.h"
 #include "platform/dialogprovider.h"
-#include "platform/editoradapter.h"
 #include "platform/memoryguard.h"
 
 namespace scrivlet {
@@ -56,14 +55,10 @@ bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const Recovery
     TScrivletEdit& editor = *child->client;
     return runGuarded(client.context().dialogProvider(), &editor, [&] {
         ensureRoomToGrow(editor, qint64(copy.text.size()));
-        {
-            QuietEdit quiet(editor);
-            editor.SendScintilla(Sci::SCI_SETCODEPAGE, long(copy.info.codePage));
-            editor.SendScintilla(Sci::SCI_SETEOLMODE, long(copy.info.eolMode));
-            editor.SendScintilla(Sci::SCI_CLEARALL);
-            editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(copy.text.size()),
-                                 copy.text.data());
-        }
+        editor.SendScintilla(Sci::SCI_SETCODEPAGE, long(copy.info.codePage));
+        editor.SendScintilla(Sci::SCI_SETEOLMODE, long(copy.info.eolMode));
+        editor.SendScintilla(Sci::SCI_CLEARALL);
+        editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(copy.text.size()), copy.text.data());
         if (!copy.info.fileName.empty()) {
             const QString path = documentName(copy);
             editor.SetFileName(path);

@@ -1,20 +1,12 @@
+// The file editor's commands, edits, loading and saving. Its input is in fileeditorinput.cpp, its
+// search commands in fileeditorsearch.cpp.
+
 #include "documents/fileeditor.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <algorithm>
-#include <iterator>
-#include <new>
-
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
 
 #include "documents/documentcontext.h"
 #include "documents/findreplacedialog.h"
@@ -61,30 +53,9 @@ const ResponseTable<FileEditor>& editorTable()
 
 } // namespace
 
-namespace {
-
-// QScintilla's accessibility interface turns the caret into a character offset by counting from the
-// document's start at every keystroke and caret move: half a second per key at the end of a 100 MB
-// page. While no assistive technology listens, the editor gets a plain widget interface instead.
-QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object)
-{
-    if (QAccessible::isActive() || !object || !object->isWidgetType()
-        || !object->inherits("QsciScintillaBase") || className != QLatin1String("QsciScintillaBase"))
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
-}
-
-} // namespace
-
 FileEditor::FileEditor(const DocumentContext& context, QWidget* parent)
     : QsciScintilla(parent), ForwardingCommandTarget(editorTable()), context_(context)
 {
-    // Installed after QScintilla's own factory (made with the first editor), so it is asked first.
-    static const bool installed = [] {
-        QAccessible::installFactory(plainEditorAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
     keepStandardKeys();
     connect(this, &QsciScintilla::selectionChanged, this, &FileEditor::commandStateChanged);
     connect(this, &QsciScintilla::modificationChanged, this, &FileEditor::commandStateChanged);
@@ -108,101 +79,11 @@ bool FileEditor::isModified() const
     return SendScintilla(SCI_GETMODIFY) != 0;
 }
 
-void FileEditor::keepStandardKeys()
-{
-    // The keys every desktop editor has: caret moves and their Shift selections by character, word,
-    // line, page and document, the deleting keys, Return, Tab, Escape, Insert, Ctrl+Z and Ctrl+Y.
-    // Every other key of the editing component (line duplication, case changes, zoom keys, the
-    // rectangular selections, the second clipboard keys) is taken off: the program's accelerators
-    // are the only other keys.
-    static const QsciCommand::Command kept[] = {
-        QsciCommand::LineDown, QsciCommand::LineDownExtend, QsciCommand::LineUp, QsciCommand::LineUpExtend,
-        QsciCommand::CharLeft, QsciCommand::CharLeftExtend, QsciCommand::CharRight, QsciCommand::CharRightExtend,
-        QsciCommand::WordLeft, QsciCommand::WordLeftExtend, QsciCommand::WordRight, QsciCommand::WordRightExtend,
-        QsciCommand::VCHome, QsciCommand::VCHomeExtend, QsciCommand::LineEnd, QsciCommand::LineEndExtend,
-        QsciCommand::DocumentStart, QsciCommand::DocumentStartExtend, QsciCommand::DocumentEnd,
-        QsciCommand::DocumentEndExtend, QsciCommand::PageUp, QsciCommand::PageUpExtend, QsciCommand::PageDown,
-        QsciCommand::PageDownExtend, QsciCommand::Delete, QsciCommand::DeleteBack, QsciCommand::Newline,
-        QsciCommand::Tab, QsciCommand::Backtab, QsciCommand::Cancel, QsciCommand::EditToggleOvertype,
-        QsciCommand::Undo, QsciCommand::Redo,
-    };
-    for (QsciCommand* command : standardCommands()->commands()) {
-        if (std::find(std::begin(kept), std::end(kept), command->command()) != std::end(kept))
-            continue;
-        command->setKey(0);
-        command->setAlternateKey(0);
-    }
-}
-
-bool FileEditor::isUtf8Document() const
-{
-    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
-}
-
-void FileEditor::keyPressEvent(QKeyEvent* event)
-{
-    // The key runs its bound editing command as before; only the text it carries changes: none for a
-    // chord (Ctrl+0 carries "0"), the document's encoding for an 8-bit document.
-    QString text = event->text();
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        text.clear();
-    else if (!isUtf8Document())
-        text = QString::fromLatin1(encodeForDocument(text));
-    runGuarded(context_.dialogProvider(), this, [&] {
-        QuietEdit quiet(*this);
-        if (text == event->text()) {
-            QsciScintilla::keyPressEvent(event);
-            return;
-        }
-        QKeyEvent substitute(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                             event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
-                             static_cast<quint16>(event->count()));
-        QsciScintilla::keyPressEvent(&substitute);
-        event->setAccepted(substitute.isAccepted());
-    });
-}
-
-void FileEditor::inputMethodEvent(QInputMethodEvent* event)
-{
-    QuietEdit quiet(*this);
-    const QString commit = isUtf8Document() ? event->commitString()
-                                            : QString::fromLatin1(encodeForDocument(event->commitString()));
-    if (commit == event->commitString()) {
-        QsciScintilla::inputMethodEvent(event);
-        return;
-    }
-    QInputMethodEvent substitute(event->preeditString(), event->attributes());
-    substitute.setCommitString(commit, event->replacementStart(), event->replacementLength());
-    QsciScintilla::inputMethodEvent(&substitute);
-    event->setAccepted(substitute.isAccepted());
-}
-
-QByteArray FileEditor::fromMimeData(const QMimeData* source, bool& rectangular) const
-{
-    QByteArray bytes = QsciScintilla::fromMimeData(source, rectangular);
-    return isUtf8Document() ? bytes : encodeForDocument(source->text());
-}
-
-void FileEditor::dropEvent(QDropEvent* event)
-{
-    runGuarded(context_.dialogProvider(), this, [&] {
-        QuietEdit quiet(*this);
-        QsciScintilla::dropEvent(event);
-    });
-}
-
-void FileEditor::cut()
-{
-    QuietEdit quiet(*this);
-    QsciScintilla::cut();
-}
-
 void FileEditor::paste()
 {
     runGuarded(context_.dialogProvider(), this, [this] {
         if (const QMimeData* data = QApplication::clipboard()->mimeData(); data && data->hasText())
             ensureRoomToGrow(*this, data->text().size() * 3); // its bytes in the document, at most
-        QuietEdit quiet(*this);
         QsciScintilla::paste();
     });
 }
@@ -308,34 +189,10 @@ void FileEditor::CmEditUndo() { undo(); }
 void FileEditor::CmEditCut() { cut(); }
 void FileEditor::CmEditCopy() { copy(); }
 void FileEditor::CmEditPaste() { paste(); }
-void FileEditor::CmEditDelete()
-{
-    QuietEdit quiet(*this);
-    SendScintilla(SCI_CLEAR);
-}
-
-void FileEditor::CmEditClear()
-{
-    QuietEdit quiet(*this);
-    SendScintilla(SCI_CLEARALL);
-}
+void FileEditor::CmEditDelete() { SendScintilla(SCI_CLEAR); }
+void FileEditor::CmEditClear() { SendScintilla(SCI_CLEARALL); }
 void FileEditor::CmFileSave() { Save(); }
 void FileEditor::CmFileSaveAs() { SaveAs(); }
-void FileEditor::CmEditFind() { openSearchDialog(false); }
-void FileEditor::CmEditReplace() { openSearchDialog(true); }
-
-void FileEditor::CmEditFindNext()
-{
-    if (!searchText_.isEmpty())
-        findNext(searchText_, matchCase_, wholeWord_, forward_);
-}
-
-void FileEditor::CmEditFindPrev()
-{
-    if (!searchText_.isEmpty())
-        findNext(searchText_, matchCase_, wholeWord_, false);
-}
-
 void FileEditor::CeEditUndo(TCommandEnabler& tce) { tce.Enable(isUndoAvailable()); }
 void FileEditor::CeHasSelect(TCommandEnabler& tce) { tce.Enable(hasSelectedText()); }
 
@@ -347,158 +204,6 @@ void FileEditor::CeEditPaste(TCommandEnabler& tce)
 
 void FileEditor::CeEditClear(TCommandEnabler& tce) { tce.Enable(SendScintilla(SCI_GETLENGTH) > 0); }
 void FileEditor::CmSaveEnable(TCommandEnabler& tce) { tce.Enable(isModified()); }
-void FileEditor::CeEditFindReplace(TCommandEnabler& tce) { tce.Enable(!findDialog_ && !replaceDialog_); }
-void FileEditor::CeEditFindNext(TCommandEnabler& tce) { tce.Enable(!searchText_.isEmpty()); }
 
-void FileEditor::openSearchDialog(bool replace)
-{
-    QPointer<FindReplaceDialog>& slot = replace ? replaceDialog_ : findDialog_;
-    if (slot) {
-        slot->raise();
-        slot->activateWindow();
-        return;
-    }
-    QString initial = searchText_;
-    if (hasSelectedText() && !selectedText().contains(QLatin1Char('\n')))
-        initial = selectedText();
-    auto* dialog = new FindReplaceDialog(replace, initial);
-    dialog->setParent(window(), Qt::Dialog);
-    dialog->setOptions(matchCase_, wholeWord_, forward_);
-    slot = dialog;
-    auto remember = [this, dialog] {
-        searchText_ = dialog->findText();
-        matchCase_ = dialog->matchCase();
-        wholeWord_ = dialog->wholeWord();
-        forward_ = dialog->forward();
-    };
-    connect(dialog, &FindReplaceDialog::findNextRequested, this, [this, remember] {
-        remember();
-        findNext(searchText_, matchCase_, wholeWord_, forward_);
-        emit commandStateChanged();
-    });
-    connect(dialog, &FindReplaceDialog::replaceRequested, this, [this, dialog, remember] {
-        remember();
-        replaceNext(searchText_, dialog->replaceText(), matchCase_, wholeWord_, forward_);
-    });
-    connect(dialog, &FindReplaceDialog::replaceAllRequested, this, [this, dialog, remember] {
-        remember();
-        replaceAll(searchText_, dialog->replaceText(), matchCase_, wholeWord_);
-    });
-    connect(dialog, &QObject::destroyed, this, &FileEditor::commandStateChanged);
-    dialog->show();
-    emit commandStateChanged();
-}
-
-QByteArray FileEditor::encodeForDocument(const QString& text) const
-{
-    return scrivlet::encodeForDocument(*this, text);
-}
-
-namespace {
-
-int searchFlags(bool matchCase, bool wholeWord)
-{
-    return (matchCase ? QsciScintillaBase::SCFIND_MATCHCASE : 0) | (wholeWord ? QsciScintillaBase::SCFIND_WHOLEWORD : 0);
-}
-
-} // namespace
-
-bool FileEditor::findNext(const QString& text, bool matchCase, bool wholeWord, bool forward)
-{
-    const QByteArray needle = encodeForDocument(text);
-    const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
-    const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
-    const long length = SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_SETSEARCHFLAGS, searchFlags(matchCase, wholeWord));
-    if (forward) {
-        SendScintilla(SCI_SETTARGETSTART, selEnd);
-        SendScintilla(SCI_SETTARGETEND, length);
-    } else {
-        SendScintilla(SCI_SETTARGETSTART, selStart);
-        SendScintilla(SCI_SETTARGETEND, 0L);
-    }
-    // In an 8-bit document a character it cannot hold is searched for as the reference it went in as.
-    const long found =
-        SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
-    if (found < 0) {
-        showMessage(tr("Cannot find \"%1\".").arg(text), QMessageBox::Warning, QMessageBox::Ok);
-        return false;
-    }
-    const long end = SendScintilla(SCI_GETTARGETEND);
-    SendScintilla(SCI_SETSEL, found, end);
-    return true;
-}
-
-bool FileEditor::replaceNext(const QString& text, const QString& replacement, bool matchCase, bool wholeWord,
-                             bool forward)
-{
-    if (hasSelectedText()) {
-        const QByteArray needle = encodeForDocument(text);
-        const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
-        const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
-        SendScintilla(SCI_SETSEARCHFLAGS, searchFlags(matchCase, wholeWord));
-        SendScintilla(SCI_SETTARGETSTART, selStart);
-        SendScintilla(SCI_SETTARGETEND, selEnd);
-        if (SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData()) == selStart
-            && SendScintilla(SCI_GETTARGETEND) == selEnd) {
-            const QByteArray with = encodeForDocument(replacement);
-            QuietEdit quiet(*this);
-            SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.constData());
-            SendScintilla(SCI_SETSEL, selStart, selStart + with.size());
-        }
-    }
-    return findNext(text, matchCase, wholeWord, forward);
-}
-
-int FileEditor::replaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord)
-{
-    const QByteArray needle = encodeForDocument(text);
-    const QByteArray with = encodeForDocument(replacement);
-    if (needle.isEmpty())
-        return 0;
-    int count = 0;
-    long from = 0;
-    SendScintilla(SCI_SETSEARCHFLAGS, searchFlags(matchCase, wholeWord));
-    // A growing replacement is measured against the memory left a step ahead; when it runs out, the
-    // replacements made so far are undone and the document is as it was.
-    const qint64 growthPerMatch = with.size() - needle.size();
-    const qint64 step = (1 << 20) + SendScintilla(SCI_GETLENGTH) / 16;
-    qint64 grownSinceCheck = step;
-    bool outOfMemory = false;
-    try {
-        QuietEdit quiet(*this);
-        SendScintilla(SCI_BEGINUNDOACTION);
-        for (;;) {
-            if (growthPerMatch > 0 && grownSinceCheck >= step) {
-                ensureRoomToGrow(*this, 2 * step);
-                grownSinceCheck = 0;
-            }
-            SendScintilla(SCI_SETTARGETSTART, from);
-            SendScintilla(SCI_SETTARGETEND, SendScintilla(SCI_GETLENGTH));
-            const long found =
-                SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
-            if (found < 0)
-                break;
-            SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.constData());
-            from = found + with.size();
-            ++count;
-            grownSinceCheck += growthPerMatch;
-        }
-        SendScintilla(SCI_ENDUNDOACTION);
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    if (outOfMemory) {
-        QuietEdit quiet(*this);
-        SendScintilla(SCI_ENDUNDOACTION);
-        if (count > 0)
-            SendScintilla(SCI_UNDO);
-        showMessage(notEnoughMemoryText(), QMessageBox::Warning, QMessageBox::Ok);
-        return 0;
-    }
-    if (count == 0)
-        showMessage(tr("Cannot find \"%1\".").arg(text), QMessageBox::Warning, QMessageBox::Ok);
-    return count;
-}
 
 } // namespace scrivlet

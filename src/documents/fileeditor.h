@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "platform/responsetable.h"
+#include "platform/textsearch.h"
 
 namespace scrivlet {
 
@@ -69,19 +70,20 @@ public:
     void CeEditFindReplace(TCommandEnabler& tce);
     void CeEditFindNext(TCommandEnabler& tce);
 
-    // The editor's own edits, each made inside a QuietEdit so that its cost does not grow with its
-    // position in a large document; the change signals are raised once afterwards.
-    void cut() override;
+    // Pasting is measured against the memory left first (see ensureRoomToGrow).
     void paste() override;
+    // An undo or redo step can be a Replace All of millions of changes: it is heard of once (a
+    // QuietEdit), which halves its time.
     void undo() override;
     void redo() override;
 
-    // Searches as the find options say; selects the match or shows "Cannot find \"%s\".".
+    // The search steps, made by TextSearch, with their messages.
+    // Selects the next match, or shows "Cannot find \"%s\".".
     bool findNext(const QString& text, bool matchCase, bool wholeWord, bool forward);
-    // Replaces the selection when it is a match, then finds the next one.
+    // Replaces the selection when it is a match, then selects the next one as findNext does.
     bool replaceNext(const QString& text, const QString& replacement, bool matchCase, bool wholeWord, bool forward);
-    // Replaces every match; returns how many. When memory runs out, the document stays as it was,
-    // the message says so, and the result is 0.
+    // Replaces every match; returns how many, showing "Cannot find \"%s\"." when there is none. When
+    // memory runs out, the document stays as it was, the message says so, and the result is 0.
     int replaceAll(const QString& text, const QString& replacement, bool matchCase, bool wholeWord);
 
     // The bytes that `text` is in this document: UTF-8 in a UTF-8 document; in an 8-bit document each
@@ -114,14 +116,13 @@ protected:
 private:
     void reportReadFailure(const QString& path, bool outOfMemory);
     void openSearchDialog(bool replace);
+    void showCannotFind(const QString& text);
     void keepStandardKeys();
     bool isUtf8Document() const;
 
     const DocumentContext& context_;
     QString fileName_;
-    QString searchText_;
-    bool matchCase_ = false;
-    bool wholeWord_ = false;
+    SearchQuery search_; // the last search, which Find Next repeats
     bool forward_ = true;
     QPointer<FindReplaceDialog> findDialog_;
     QPointer<FindReplaceDialog> replaceDialog_;

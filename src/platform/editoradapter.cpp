@@ -88,7 +88,6 @@ void EditorAdapter::replaceSelection(std::string_view text)
     const Selection sel = selection();
     ensureRoomToGrow(editor_, static_cast<qint64>(text.size()));
     if (sel.start != sel.end || !text.empty()) {
-        QuietEdit quiet(editor_);
         UndoStep step(editor_);
         replaceRange(sel.start, sel.end, text);
     }

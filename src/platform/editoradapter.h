@@ -14,10 +14,9 @@ namespace scrivlet {
 
 // While it lives, holds back the editor's per-change notifications (SCN_MODIFIED); when it ends and
 // the text changed, raises the editor's change signals once (SCEN_CHANGE, and textChanged and, when
-// the line count changed, linesChanged of a QsciScintilla). QScintilla answers every insertion and
-// deletion notification by counting the characters from the start of the document to the change, so
-// an edit made outside such a hold costs time in proportion to its position (about 4 ms per MB before
-// it). Wrap any edit of a possibly large document in one, typing included.
+// the line count changed, linesChanged of a QsciScintilla). For an edit made of many changes (Replace
+// All, its undo and redo, an insertion in several places), so that its listeners hear of it once
+// instead of once per change; a single change needs none.
 class QuietEdit {
 public:
     explicit QuietEdit(QsciScintillaBase& editor);
@@ -66,8 +65,8 @@ public:
     // `closeTag` means no closing text.
     void wrapSelection(std::string_view openTag, std::string_view closeTag);
 
-    // Every change made here is made inside a QuietEdit. An edit that would not fit in the memory left
-    // throws std::bad_alloc before it changes anything (see ensureRoomToGrow).
+    // An insertion in several places is heard of once (a QuietEdit). An edit that would not fit in the
+    // memory left throws std::bad_alloc before it changes anything (see ensureRoomToGrow).
 
 private:
     void replaceRange(long long start, long long end, std::string_view text);

@@ -113,6 +113,11 @@ void QsciAccessibleScintillaBase::textInserted(QsciScintillaBase *sb,
 {
     Q_ASSERT(text);
 
+    // The offset is counted from the start of the document, which takes time in
+    // proportion to the position, so only when somebody is listening.
+    if (!QAccessible::isActive())
+        return;
+
     QString new_text = bytesAsText(sb, text, length);
     int offset = positionAsOffset(sb, position);
 
@@ -220,6 +225,10 @@ void QsciAccessibleScintillaBase::textDeleted(QsciScintillaBase *sb,
 {
     Q_ASSERT(text);
 
+    // See textInserted().
+    if (!QAccessible::isActive())
+        return;
+
     QString old_text = bytesAsText(sb, text, length);
     int offset = positionAsOffset(sb, position);
 
@@ -235,6 +244,16 @@ void QsciAccessibleScintillaBase::updated(QsciScintillaBase *sb)
 
     if (!acc_sb)
         return;
+
+    // Qt makes the accessible with the first accessibility event about the
+    // widget (its showing, say), whether or not anybody is listening.  While
+    // nobody is, the cursor offset (counted from the start of the document) is
+    // not followed and becomes unknown.
+    if (!QAccessible::isActive())
+    {
+        acc_sb->current_cursor_offset = -1;
+        return;
+    }
 
     int cursor_offset = positionAsOffset(sb,
             sb->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
@@ -480,6 +499,15 @@ void QsciAccessibleScintillaBase::setSelection(int selectionIndex,
 // Return the current cursor offset.
 int QsciAccessibleScintillaBase::cursorPosition() const
 {
+    // An unknown offset is counted when asked for.
+    if (current_cursor_offset < 0)
+    {
+        QsciScintillaBase *sb = sciWidget();
+
+        return positionAsOffset(sb,
+                sb->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    }
+
     return current_cursor_offset;
 }
 

@@ -104,14 +104,14 @@ static int disambiguateBareword(LexAccessor &styler, Sci_PositionU bk, Sci_Posit
 	bk = backPos - 1;
 	int ch = static_cast<unsigned char>(styler.SafeGetCharAt(bk));
 	if (ch == '{' && !moreback) {
-		// {bareword: possible variable name
+		// {bareword: possible variable spec
 		brace = true;
 	} else if ((ch == '&' && styler.SafeGetCharAt(bk - 1) != '&')
 	        // &bareword: subroutine call
 	        || styler.Match(bk - 1, "->")
-	        // ->bareword: part of variable name
+	        // ->bareword: part of variable spec
 	        || styler.Match(bk - 1, "::")
-	        // ::bareword: part of module name
+	        // ::bareword: part of module spec
 	        || styler.Match(bk - 2, "sub")) {
 	        // sub bareword: subroutine declaration
 	        // (implied BACK_KEYWORD, no keywords end in 'sub'!)
@@ -126,7 +126,7 @@ static int disambiguateBareword(LexAccessor &styler, Sci_PositionU bk, Sci_Posit
 			fw++;
 		}
 		if ((ch == '}' && brace)
-		        // {bareword}: variable name
+		        // {bareword}: variable spec
 		        || styler.Match(fw, "=>")) {
 		        // [{(, bareword=>: hash literal
 			result |= 2;
