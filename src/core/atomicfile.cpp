@@ -241,8 +241,10 @@ bool writeFileSafely(const std::string& path, std::span<const std::string_view> 
         return writeInPlace(target, pieces);
 
     const FileDescriptor folder = openFolder(parentFolder(target));
-    // 0666 lets the umask decide the permissions of a brand-new file.
-    TemporaryFile temp(folder, baseName(target), 0666);
+    removeLeftoverTemporaryFiles(folder);
+    // Private from its first byte: the new text of a private file is never readable by others, not
+    // even while it is written. It gets its final permissions just before it takes the name.
+    TemporaryFile temp(folder, baseName(target), 0600);
     if (!temp.isOpen()) {
         // No temporary file in this folder (one the user cannot write, say): an existing file can
         // still take the text itself.
@@ -255,6 +257,8 @@ bool writeFileSafely(const std::string& path, std::span<const std::string_view> 
         temp.discard();
         return writeInPlace(target, pieces);
     }
+    if (!hadOld && ::fchmod(temp.file().get(), newFileMode()) != 0)
+        return false;
     if (!sync(temp.file()) || !temp.replaceTarget())
         return false;
     syncFolder(folder);

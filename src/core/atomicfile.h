@@ -23,10 +23,12 @@ ReadResult readWholeFile(const std::string& path, std::string& out);
 // A symbolic link is followed, so the link stays and its target is written. The file keeps what it
 // was: its owner, group, permissions, ACL, extended attributes and hard links.
 //
-// Replacing: the text is written to a temporary file in the same folder, given the old file's owner,
-// group, extended attributes (the ACL among them) and permissions, synced, and renamed over the file.
-// A failure leaves the old file untouched and no temporary file behind. A new file gets the usual
-// permissions (0666 less the umask).
+// Replacing: the text is written to a temporary file in the same folder, made with no access for
+// anyone else (0600) so that the text is never readable by others while it is written, then given
+// the old file's owner, group, extended attributes (the ACL among them) and permissions, synced, and
+// renamed over the file. A failure leaves the old file untouched and no temporary file behind;
+// temporary files that earlier saves left when their process died are removed from the folder. A new
+// file gets the usual permissions (0666 less the umask).
 //
 // Writing in place instead, into the file itself: where the file has more than one hard link (a
 // rename would cut the other names off), where no temporary file can be made in its folder (a folder

@@ -26,6 +26,8 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // Closes now and reports whether the close succeeded: a late write error can show up only here.
     bool close();
+    // Gives the descriptor up without closing it, to whatever closes it from now on.
+    int release();
 
 private:
     int fd_ = -1;
@@ -68,6 +70,7 @@ bool tryLock(const FileDescriptor& file, LockKind kind);
 // again: on failure of replace, on discard, or when the object goes.
 //
 // Its name is hidden and tells whose it is: ".<target>.tmp<process id>.<count>".
+// removeLeftoverTemporaryFiles finds the ones a process that died left behind by that name.
 class TemporaryFile {
 public:
     // Makes the file in `folder`, which must outlive the object. Check isOpen() (errno tells why not).
@@ -94,5 +97,14 @@ private:
     FileDescriptor file_;
     bool present_ = false; // the temporary name exists in the folder
 };
+
+// Removes from `folder` the temporary files that saves of this program left behind when their
+// process died before finishing: files named as TemporaryFile names them, owned by this user, whose
+// process is gone. Those of a running process (this one among them) are kept, and so are links,
+// folders and other users' files. Nothing happens in a folder that cannot be listed.
+void removeLeftoverTemporaryFiles(const FileDescriptor& folder);
+
+// The permissions a brand-new file gets by default: 0666 less the process's umask.
+mode_t newFileMode();
 
 } // namespace scrivlet::fileio
