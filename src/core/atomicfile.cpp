@@ -218,6 +218,15 @@ ReadResult readWholeFile(const std::string& path, std::string& out)
     return readFromStart(fd, st, out);
 }
 
+ReadResult readWholeFile(const FileDescriptor& file, std::string& out)
+{
+    out.clear();
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadResult::Failed;
+    return readFromStart(file, st, out);
+}
+
 bool writeFileSafely(const std::string& path, std::string_view content)
 {
     return writeFileSafely(path, std::span<const std::string_view>(&content, 1));

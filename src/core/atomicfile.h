@@ -17,6 +17,8 @@ enum class ReadResult {
 // Reads a whole regular file. Never blocks on a pipe or device: anything that is not a regular file
 // is Failed.
 ReadResult readWholeFile(const std::string& path, std::string& out);
+// The same for a file open at `file`, read from its first byte.
+ReadResult readWholeFile(const FileDescriptor& file, std::string& out);
 
 // The one routine that saves a file: documents and the settings file are both written through here.
 //

@@ -100,31 +100,78 @@ bool removeFileIn(const FileDescriptor& folder, const std::string& name)
     return ::unlinkat(folder.get(), name.c_str(), 0) == 0;
 }
 
-void removeLeftoverTemporaryFiles(const FileDescriptor& folder)
+bool listFolder(const FileDescriptor& folder, std::vector<std::string>& names)
 {
+    names.clear();
+    // A descriptor of its own: readdir moves the position of the one it reads.
     FileDescriptor listed = openFileIn(folder, ".", O_RDONLY | O_DIRECTORY);
     if (!listed.isOpen())
-        return;
+        return false;
     DIR* const entries = ::fdopendir(listed.get());
     if (entries == nullptr)
-        return;
+        return false;
     (void)listed.release(); // closedir closes it
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(entries);
+    return true;
+}
+
+FolderTrust openPrivateFolder(const FileDescriptor& parent, const std::string& name, bool make,
+                              FileDescriptor& folder)
+{
+    folder = FileDescriptor();
+    bool made = false;
+    if (make) {
+        made = ::mkdirat(parent.get(), name.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST)
+            return FolderTrust::Failed;
+    }
+    FileDescriptor opened = openFileIn(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!opened.isOpen()) {
+        if (errno == ENOENT)
+            return FolderTrust::Missing;
+        if (errno == ENOTDIR || errno == ELOOP)
+            return FolderTrust::NotAFolder;
+        return FolderTrust::Failed;
+    }
+    struct stat st {};
+    if (::fstat(opened.get(), &st) != 0)
+        return FolderTrust::Failed;
+    // A umask that takes the owner's own bits away is undone for a folder made just now.
+    if (made && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700 && ::fchmod(opened.get(), 0700) == 0)
+        st.st_mode = (st.st_mode & ~07777) | 0700;
+    if (st.st_uid != ::geteuid() || (st.st_mode & 0022) != 0)
+        return FolderTrust::NotPrivate;
+    folder = std::move(opened);
+    return FolderTrust::Private;
+}
+
+void removeLeftoverTemporaryFiles(const FileDescriptor& folder)
+{
+    const int error = errno;
+    std::vector<std::string> names;
+    if (!listFolder(folder, names)) {
+        errno = error;
+        return;
+    }
     const pid_t self = ::getpid();
     const uid_t user = ::geteuid();
-    const int error = errno;
-    while (const dirent* entry = ::readdir(entries)) {
-        const pid_t owner = temporaryFileOwner(entry->d_name);
+    for (const std::string& name : names) {
+        const pid_t owner = temporaryFileOwner(name);
         if (owner == 0 || owner == self)
             continue;
         struct stat st {};
-        if (::fstatat(folder.get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
             || st.st_uid != user)
             continue;
         if (::kill(owner, 0) == 0 || errno != ESRCH)
             continue; // running (or someone else's process, which is running too)
-        removeFileIn(folder, entry->d_name);
+        removeFileIn(folder, name);
     }
-    ::closedir(entries);
     errno = error;
 }
 

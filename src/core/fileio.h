@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 // The file operations every write of the program is built on: a descriptor that closes itself, files
@@ -97,6 +98,24 @@ private:
     FileDescriptor file_;
     bool present_ = false; // the temporary name exists in the folder
 };
+
+// The names of the entries of an open folder ("." and ".." left out). False when it cannot be listed.
+bool listFolder(const FileDescriptor& folder, std::vector<std::string>& names);
+
+// What openPrivateFolder found under the name.
+enum class FolderTrust {
+    Private,    // a folder of this user's that nobody else may change: opened
+    Missing,    // nothing of that name (and none was to be made)
+    NotAFolder, // a file or a symbolic link stands where the folder should be
+    NotPrivate, // a folder of another user, or one that others (group or anyone) may write
+    Failed,     // it cannot be made or opened; errno tells why
+};
+// Opens the folder `name` in `parent` as a folder of this user's alone: never through a symbolic
+// link, and only when this user owns it and nobody else may write it, since what lies in a folder
+// others can change (planted links, files made to be read or removed) cannot be trusted. When
+// `make` is true a missing folder is made, 0700 whatever the umask.
+FolderTrust openPrivateFolder(const FileDescriptor& parent, const std::string& name, bool make,
+                              FileDescriptor& folder);
 
 // Removes from `folder` the temporary files that saves of this program left behind when their
 // process died before finishing: files named as TemporaryFile names them, owned by this user, whose

@@ -1,6 +1,9 @@
 #include "documents/recoveryjournal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -14,6 +17,8 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/atomicfile.h"
 #include "documents/diskwatch.h"
@@ -200,27 +205,58 @@ bool RecoveryJournal::isBusy() const
     return pool_->activeThreadCount() > 0;
 }
 
+fileio::FolderTrust RecoveryJournal::openRoot(bool make, fileio::FileDescriptor& root) const
+{
+    const std::filesystem::path path(QFile::encodeName(QDir::cleanPath(QDir(root_).absolutePath())).toStdString());
+    const std::filesystem::path own = path.parent_path();
+    const std::filesystem::path above = own.parent_path();
+    if (make) {
+        std::filesystem::path made;
+        for (const auto& part : above) {
+            made /= part;
+            if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+                break; // the open below tells
+        }
+    }
+    const fileio::FileDescriptor top = fileio::openFolder(above.string());
+    if (!top.isOpen())
+        return errno == ENOENT ? fileio::FolderTrust::Missing : fileio::FolderTrust::Failed;
+    fileio::FileDescriptor ownFolder;
+    const fileio::FolderTrust trust = fileio::openPrivateFolder(top, own.filename().string(), make, ownFolder);
+    if (trust != fileio::FolderTrust::Private)
+        return trust;
+    return fileio::openPrivateFolder(ownFolder, path.filename().string(), make, root);
+}
+
 bool RecoveryJournal::ensureRunFolder()
 {
     if (lock_.isOpen())
         return true;
-    if (!QDir().mkpath(root_))
+    fileio::FileDescriptor root;
+    if (openRoot(true, root) != fileio::FolderTrust::Private)
         return false;
     // A name of its own, even for two journals of one process started in the same millisecond.
-    const QString name = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid())
-                             .arg(QDateTime::currentMSecsSinceEpoch());
-    QString path = root_ + QLatin1Char('/') + name;
-    for (int n = 1; !QDir().mkdir(path); ++n) {
-        if (n > 100)
+    const std::string stem = std::to_string(QCoreApplication::applicationPid()) + "-"
+        + std::to_string(QDateTime::currentMSecsSinceEpoch());
+    std::string name = stem;
+    for (int n = 1; ::mkdirat(root.get(), name.c_str(), 0700) != 0; ++n) {
+        if (errno != EEXIST || n > 100)
             return false;
-        path = root_ + QLatin1Char('/') + name + QStringLiteral("-%1").arg(n);
+        name = stem + "-" + std::to_string(n);
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    fileio::FileDescriptor folder = fileio::openFolder(QFile::encodeName(path).toStdString());
-    fileio::FileDescriptor lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_CREAT, 0600);
-    if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive))
+    (void)::fchmodat(root.get(), name.c_str(), 0700, 0); // what the umask took from the owner
+    fileio::FileDescriptor folder;
+    fileio::FileDescriptor lock;
+    if (fileio::openPrivateFolder(root, name, false, folder) == fileio::FolderTrust::Private)
+        lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive)) {
+        if (folder.isOpen())
+            fileio::removeFileIn(folder, kLockName);
+        ::unlinkat(root.get(), name.c_str(), AT_REMOVEDIR);
         return false;
-    runFolderPath_ = path;
+    }
+    rootFolder_ = std::move(root);
+    runName_ = name;
     runFolder_ = std::move(folder);
     lock_ = std::move(lock);
     return true;
@@ -246,21 +282,33 @@ void RecoveryJournal::queueRemove(int id)
             return;
         // The run has no copies left: its folder goes, and a later copy makes a new one.
         fileio::removeFileIn(runFolder_, kLockName);
-        QDir().rmdir(runFolderPath_);
+        ::unlinkat(rootFolder_.get(), runName_.c_str(), AT_REMOVEDIR);
         lock_.close();
         runFolder_.close();
-        runFolderPath_.clear();
+        rootFolder_.close();
+        runName_.clear();
     });
 }
 
-RecoveryJournal::PreviousRun::PreviousRun(QString folder_, fileio::FileDescriptor lock)
-    : folder(std::move(folder_)), lock_(std::move(lock))
+RecoveryJournal::PreviousRun::PreviousRun(QString folder_, std::shared_ptr<const fileio::FileDescriptor> root,
+                                          std::string name, fileio::FileDescriptor opened,
+                                          fileio::FileDescriptor lock)
+    : folder(std::move(folder_)), root_(std::move(root)), name_(std::move(name)), opened_(std::move(opened)),
+      lock_(std::move(lock))
 {
 }
 
 void RecoveryJournal::PreviousRun::discard()
 {
-    QDir(folder).removeRecursively();
+    // Relative to the opened folder: a link in it is removed, never followed; a folder in it stays.
+    std::vector<std::string> names;
+    if (opened_.isOpen() && fileio::listFolder(opened_, names))
+        for (const std::string& name : names)
+            fileio::removeFileIn(opened_, name);
+    if (root_)
+        ::unlinkat(root_->get(), name_.c_str(), AT_REMOVEDIR);
+    lock_.close();
+    opened_.close();
     copies.clear();
     files.clear();
     written.clear();
@@ -269,33 +317,41 @@ void RecoveryJournal::PreviousRun::discard()
 std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
 {
     std::vector<PreviousRun> runs;
-    const QDir root(root_);
-    if (!root.exists())
+    auto root = std::make_shared<fileio::FileDescriptor>();
+    std::vector<std::string> names;
+    if (openRoot(false, *root) != fileio::FolderTrust::Private || !fileio::listFolder(*root, names))
         return runs;
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString folder = root.filePath(name);
-        const QByteArray lockPath = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
-        fileio::FileDescriptor lock = fileio::openFile(lockPath.toStdString(), O_RDWR);
-        if (!lock.isOpen()) {
-            // A folder without a lock is a run that died while making it, or one being removed.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        fileio::FileDescriptor folder;
+        if (fileio::openPrivateFolder(*root, name, false, folder) != fileio::FolderTrust::Private)
+            continue; // a link, a file, or a folder someone else may have filled: left alone
+        fileio::FileDescriptor lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+        // A folder without a lock is a run that died while making it, or one being removed.
+        if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive)) // or a live run
             continue;
-        }
-        if (!fileio::tryLock(lock, fileio::LockKind::Exclusive)) // a live run
-            continue;
-        PreviousRun run(folder, std::move(lock));
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList({QStringLiteral("*") + QLatin1String(kCopySuffix)}, QDir::Files,
-                                                 QDir::Name)) {
+        std::vector<std::string> files;
+        fileio::listFolder(folder, files);
+        std::sort(files.begin(), files.end());
+        PreviousRun run(root_ + QLatin1Char('/') + QFile::decodeName(name.c_str()), root, name, std::move(folder),
+                        std::move(lock));
+        for (const std::string& file : files) {
+            if (!file.ends_with(kCopySuffix))
+                continue;
             try {
+                const fileio::FileDescriptor in =
+                    fileio::openFileIn(run.opened_, file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
                 std::string bytes;
-                if (fileio::readWholeFile(QFile::encodeName(dir.filePath(file)).toStdString(), bytes)
-                    != fileio::ReadResult::Ok)
+                struct stat st {};
+                if (!in.isOpen() || ::fstat(in.get(), &st) != 0
+                    || fileio::readWholeFile(in, bytes) != fileio::ReadResult::Ok)
                     continue;
                 auto raw = std::make_shared<const std::string>(std::move(bytes));
                 if (auto copy = decodeRecoveryCopy(*raw)) {
                     run.files << raw;
                     run.copies << *copy;
-                    run.written << in.fileTime(QFileDevice::FileModificationTime);
+                    run.written << QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000
+                                                                  + st.st_mtim.tv_nsec / 1000000);
                 }
             } catch (const std::bad_alloc&) {
                 continue;

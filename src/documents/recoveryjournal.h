@@ -25,6 +25,9 @@ class JournalEntry;
 // ends without closing its documents (a crash, a signal, the end of the session) loses nothing typed
 // more than a few seconds before.
 //
+// Every folder of the journal is private (0700, whatever the umask); a folder that another user
+// owns or may write, or a link or file in a folder's place, is not used.
+//
 // A copy is written PauseMs after the typing in its document pauses, never on every keystroke: the
 // document is copied into memory at once (one copy of its bytes) and written to disk atomically on
 // a worker thread, so typing never waits for the disk. It is removed when the document is saved,
@@ -68,7 +71,8 @@ public:
     // The copies of a run that has ended, held locked while they are looked at.
     class PreviousRun {
     public:
-        PreviousRun(QString folder, fileio::FileDescriptor lock);
+        PreviousRun(QString folder, std::shared_ptr<const fileio::FileDescriptor> root, std::string name,
+                    fileio::FileDescriptor opened, fileio::FileDescriptor lock);
 
         QString folder;
         QList<std::shared_ptr<const std::string>> files; // the raw copies, each decoding
@@ -78,10 +82,17 @@ public:
         void discard();
 
     private:
+        friend class RecoveryJournal;
+        std::shared_ptr<const fileio::FileDescriptor> root_;
+        std::string name_;
+        fileio::FileDescriptor opened_;
         fileio::FileDescriptor lock_;
     };
     // The runs under the root folder that ended leaving copies; folders of dead runs that hold none
-    // are removed on the way. Cheap when there are none: one look at a folder.
+    // are removed on the way. Cheap when there are none: one look at a folder. Only folders of this
+    // user's that nobody else may change are looked into (see fileio::openPrivateFolder), never
+    // through a symbolic link, and their files are read and removed relative to the opened folder,
+    // so that links planted there are neither followed nor deleted through.
     std::vector<PreviousRun> previousRuns() const;
 
 private:
@@ -91,13 +102,18 @@ private:
     void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const std::string> text);
     void queueRemove(int id);
     bool ensureRunFolder();
+    // Opens the root folder (made when `make`): the root and the folder above it are the program's
+    // own, made 0700 and used only while private; the folders further up (the user's state folder)
+    // are made 0700 when missing.
+    fileio::FolderTrust openRoot(bool make, fileio::FileDescriptor& root) const;
 
     const QString root_;
     QThreadPool* pool_ = nullptr;
     // One for each tracked editor, keyed by it; removed when the editor is destroyed.
     std::map<const QObject*, std::unique_ptr<JournalEntry>> entries_;
     // The run's folder, made with the first copy; used on the worker thread only.
-    QString runFolderPath_;
+    fileio::FileDescriptor rootFolder_;
+    std::string runName_;
     fileio::FileDescriptor runFolder_;
     fileio::FileDescriptor lock_; // locked while the folder exists: the run is alive
     int copies_ = 0; // copies written or queued and not removed (UI thread)
