@@ -22,7 +22,9 @@ ReadResult readWholeFile(const FileDescriptor& file, std::string& out);
 
 // The one routine that saves a file: documents and the settings file are both written through here.
 //
-// A symbolic link is followed, so the link stays and its target is written. The file keeps what it
+// A symbolic link is followed, so the link stays and its target is written; except a link another
+// user owns in a sticky folder that anyone may write (as the kernel's fs.protected_symlinks would
+// refuse it), which fails with EACCES and writes nothing. The file keeps what it
 // was: its owner, group, permissions, ACL, extended attributes and hard links.
 //
 // Replacing: the text is written to a temporary file in the same folder, made with no access for
@@ -42,6 +44,9 @@ ReadResult readWholeFile(const FileDescriptor& file, std::string& out);
 // new text over its start. The file is synced before the result is given. On a copy-on-write
 // filesystem the reservation cannot promise room for the overwrite; there a full disk can fail it
 // part way in the same manner.
+//
+// A file the user has no permission to write (read-only to them) is not replaced: that fails with
+// EACCES, the file untouched.
 //
 // Returns true when the whole text is in the file on disk.
 bool writeFileSafely(const std::string& path, std::string_view content);

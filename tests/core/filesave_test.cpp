@@ -498,6 +498,71 @@ TEST_P(Save, RemovesWhatSavesThatDiedLeftBehind)
     EXPECT_EQ(readBytes(file), after("/usr/bin/b"));
 }
 
+// A link is written through, except one that another user planted in a sticky folder anyone may write.
+TEST_P(Save, ALinkIsFollowedOnlyWhereNobodyElseCanPlantIt)
+{
+    struct Row {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Row rows[] = {
+        {"another user's link in a sticky folder anyone may write", 01777, 0, Nobody, false},
+        {"the user's own link there", 01777, 0, 0, true},
+        {"the folder owner's link there", 01777, Nobody, Nobody, true},
+        {"another user's link in a folder only its owner may write", 0755, 0, Nobody, true},
+        {"another user's link in a world-writable folder without the sticky bit", 0777, 0, Nobody, true},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        const std::string shared = dir.file("shared");
+        const std::string victim = dir.file("private.htm"); // the user's own file, elsewhere
+        writeBytes(victim, Before);
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        const std::string link = shared + "/page.htm";
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), row.linkOwner, row.linkOwner), 0);
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, row.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
+
+        EXPECT_EQ(save(link), row.followed) << row.what;
+        EXPECT_EQ(readBytes(victim), row.followed ? after("/usr/bin/b") : Before) << row.what;
+        struct stat st {};
+        EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << row.what << ": the link must stay";
+    }
+}
+
+// A file the user made read-only is not replaced, though the folder would let a rename do it.
+TEST_P(Save, AReadOnlyFileOfTheUsersIsLeftAlone)
+{
+    TempDir dir;
+    const std::string file = dir.file("page.htm");
+    writeBytes(file, Before);
+    ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+
+    const pid_t child = ::fork(); // root may write anything: the user saves
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        ::_exit(save(file) ? 1 : errno == EACCES ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "a read-only file was replaced";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the failure does not say the permission is missing";
+    EXPECT_EQ(readBytes(file), Before);
+    EXPECT_EQ(Kept::of(file).mode, 0444u);
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"page.htm"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, Save, ::testing::ValuesIn(writers),
                          [](const ::testing::TestParamInfo<Writer>& info) { return info.param.name; });
 
