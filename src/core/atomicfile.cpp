@@ -274,6 +274,8 @@ bool writeFileSafely(const std::string& path, std::span<const std::string_view> 
         return writeInPlace(target, pieces);
 
     const FileDescriptor folder = openFolder(parentFolder(target));
+    if (!folder.isOpen()) // errno tells why: a folder that does not exist, say
+        return hadOld && writeInPlace(target, pieces);
     removeLeftoverTemporaryFiles(folder);
     // Private from its first byte: the new text of a private file is never readable by others, not
     // even while it is written. It gets its final permissions just before it takes the name.

@@ -264,7 +264,9 @@ void FileEditor::reportReadFailure(const QString& path, bool outOfMemory)
 
 bool FileEditor::Write(const QString& path)
 {
-    const bool ok = saveDocument(*this, path);
+    const SaveResult result = saveDocument(*this, path);
+    const bool ok = result.ok;
+    writeFailureReason_ = result.reason;
     if (ok)
         emit fileSynced(path);
     emit commandStateChanged();
@@ -280,10 +282,16 @@ bool FileEditor::Save()
     if (!mayOverwrite(fileName_))
         return false;
     if (!Write(fileName_)) {
-        showMessage(tr("Unable to write file %1 to disk.").arg(fileName_), QMessageBox::Warning, QMessageBox::Ok);
+        showMessage(writeFailure(fileName_), QMessageBox::Warning, QMessageBox::Ok);
         return false;
     }
     return true;
+}
+
+QString FileEditor::writeFailure(const QString& path) const
+{
+    const QString text = tr("Unable to write file %1 to disk.").arg(path);
+    return writeFailureReason_.isEmpty() ? text : text + QStringLiteral("\n\n") + writeFailureReason_;
 }
 
 bool FileEditor::SaveAs()

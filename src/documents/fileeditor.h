@@ -40,6 +40,8 @@ public:
     bool Reload();
     // Writes the bytes to `path` atomically and clears the modified flag; false when the write failed.
     bool Write(const QString& path);
+    // The message for the user after Write(`path`) failed: "Unable to write file %s to disk." and why.
+    QString writeFailure(const QString& path) const;
     // True when nothing needed saving or the text was written; the save-as step when there is no name.
     bool Save();
     // Asks for a new name and writes there. This base has no dialog of its own.
@@ -119,6 +121,7 @@ private:
 
     const DocumentContext& context_;
     QString fileName_;
+    QString writeFailureReason_; // why the last Write failed
     QString searchText_;
     bool matchCase_ = false;
     bool wholeWord_ = false;

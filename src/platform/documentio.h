@@ -32,8 +32,14 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path);
 // Writes the document's bytes exactly to `path` through a temporary file beside it that replaces the
 // old file only when complete (the old file's permissions are kept; a symbolic link is written
 // through). On success the document counts as unmodified; on failure the old file is left intact, the
-// modified flag stays as it was, and the result is false.
-bool saveDocument(QsciScintillaBase& editor, const QString& path);
+// modified flag stays as it was, and the result is false with the reason. A file the user may not
+// write (read-only to them) is not replaced, even where the folder would allow it.
+struct SaveResult {
+    bool ok = false;
+    QString reason; // why the file could not be written, one sentence for the user; empty on success
+    explicit operator bool() const { return ok; }
+};
+SaveResult saveDocument(QsciScintillaBase& editor, const QString& path);
 
 // The document's bytes where they lie in the editor's buffer: the run before its gap, then the run
 // after it (either may be empty). Taking them neither copies the text nor moves the gap, so it costs
