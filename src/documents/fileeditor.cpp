@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -235,7 +236,7 @@ bool FileEditor::ReplaceWith(const QString& path)
     }
     documentLoaded();
     SetFileName(path);
-    emit fileSynced(path);
+    emit fileSynced(path, loaded.stamp);
     emit commandStateChanged();
     return true;
 }
@@ -249,7 +250,7 @@ bool FileEditor::Reload()
         return false;
     }
     documentLoaded();
-    emit fileSynced(path);
+    emit fileSynced(path, loaded.stamp);
     emit commandStateChanged();
     return true;
 }
@@ -268,7 +269,7 @@ bool FileEditor::Write(const QString& path)
     const bool ok = result.ok;
     writeFailureReason_ = result.reason;
     if (ok)
-        emit fileSynced(path);
+        emit fileSynced(path, stampOf(QFile::encodeName(path).toStdString()));
     emit commandStateChanged();
     return ok;
 }

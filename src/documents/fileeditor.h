@@ -4,6 +4,7 @@
 #include <QString>
 #include <Qsci/qsciscintilla.h>
 
+#include "core/filestamp.h"
 #include "platform/responsetable.h"
 
 namespace scrivlet {
@@ -94,7 +95,7 @@ public:
 signals:
     void fileNameChanged(const QString& path);
     // The document now holds what the file at `path` holds: it was read from it or written to it.
-    void fileSynced(const QString& path);
+    void fileSynced(const QString& path, const FileStamp& stamp);
     // Something that the enabling of a command depends on may have changed.
     void commandStateChanged();
 

@@ -288,6 +288,9 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
         result.error = file.errorString();
         return result;
     }
+    // Before the first byte is read: a change made while a big file loads makes the file differ
+    // from this stamp, so it is asked about rather than overwritten by the next save.
+    result.stamp = stampOfOpenFile(file.handle());
 
     // Room beyond the file's size, so that the first edits do not reallocate the whole document.
     const qint64 size = file.size();

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/filestamp.h"
+
 class QsciScintillaBase;
 
 namespace scrivlet {
@@ -15,6 +17,7 @@ struct LoadResult {
     bool utf8 = false;    // shown as UTF-8; otherwise each byte is one 8-bit (Latin-1) character
     int eolMode = 0;      // SC_EOL_CRLF, SC_EOL_CR or SC_EOL_LF: the line end that Enter inserts
     bool outOfMemory = false; // the file does not fit in the memory the process may still take
+    FileStamp stamp;      // the version read: taken from the descriptor read, before the first byte
 };
 
 // Makes the editor's document hold exactly the bytes of the file at `path`. The new document is built
