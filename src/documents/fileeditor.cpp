@@ -310,7 +310,10 @@ bool FileEditor::CanClose()
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
         return Save();
-    return answer == QMessageBox::No;
+    if (answer != QMessageBox::No)
+        return false;
+    emit changesDiscarded();
+    return true;
 }
 
 void FileEditor::CmEditUndo() { undo(); }

@@ -96,6 +96,8 @@ signals:
     void fileNameChanged(const QString& path);
     // The document now holds what the file at `path` holds: it was read from it or written to it.
     void fileSynced(const QString& path, const FileStamp& stamp);
+    // The user chose to throw the document's changes away (No to "Save changes?").
+    void changesDiscarded();
     // Something that the enabling of a command depends on may have changed.
     void commandStateChanged();
 

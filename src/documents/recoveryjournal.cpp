@@ -75,6 +75,12 @@ public:
             if (editor_.isModified())
                 timer_.start(); // restarted by every change: written once the typing pauses
         });
+        // Thrown away by the user: the copy goes at once, before the window does, so that a crash
+        // right after the answer does not offer the text again.
+        connect(&editor, &FileEditor::changesDiscarded, this, [this] {
+            drop();
+            journal_.waitForDisk();
+        });
         connect(&editor, &QsciScintilla::modificationChanged, this, [this](bool modified) {
             if (modified)
                 timer_.start();

@@ -31,7 +31,7 @@ class JournalEntry;
 // A copy is written PauseMs after the typing in its document pauses, never on every keystroke: the
 // document is copied into memory at once (one copy of its bytes) and written to disk atomically on
 // a worker thread, so typing never waits for the disk. It is removed when the document is saved,
-// reloaded or closed without saving. Each run keeps its copies in a folder of its own, locked (flock)
+// reloaded or closed without saving (at once when the user answers No to "Save changes?"). Each run keeps its copies in a folder of its own, locked (flock)
 // while the run lives, so that a later run tells copies of a dead run from those of a live one. The
 // folder exists only while the run has copies. The journal outlives every editor it tracks.
 //

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <Qsci/qsciscintillabase.h>
@@ -166,6 +167,28 @@ private slots:
         editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "typed");
         journal.writeNow(editor);
         journal.flushAndKeep(); // left for the next run, as after a crash
+    }
+
+    // No to "Save changes?": the copy is gone as the answer is given, before the window closes.
+    void discardedChangesLeaveNoCopy()
+    {
+        struct AnswerNo : DialogProvider {
+            QMessageBox::StandardButton message(QWidget*, const QString&, const QString&, QMessageBox::Icon,
+                                                QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+            {
+                return QMessageBox::No;
+            }
+        } dialogs;
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("state/recovery"));
+        RecoveryJournal journal(root);
+        const DocumentContext context{&options_, &dialogs, &journal, {}};
+        TScrivletEdit editor(context);
+        editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "thrown away");
+        journal.writeNow(editor);
+        QCOMPARE(runFolders(root).size(), 1);
+        QVERIFY(editor.CanClose());
+        QVERIFY(runFolders(root).isEmpty()); // as a kill -9 right now would find it
     }
 
     void foldersArePrivateUnderAnyUmask()
