@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string_view>
@@ -131,6 +132,8 @@ public:
     }
 
     bool isDirty() const { return timer_.isActive(); }
+    int id() const { return id_; }
+    QString fileName() const { return editor_.FileName(); }
     bool isModified() const { return editor_.isModified(); }
 
 private:
@@ -234,46 +237,118 @@ fileio::FolderTrust RecoveryJournal::openRoot(bool make, fileio::FileDescriptor&
     return fileio::openPrivateFolder(ownFolder, path.filename().string(), make, root);
 }
 
-bool RecoveryJournal::ensureRunFolder()
+namespace {
+
+RecoveryJournal::Problem problemOf(fileio::FolderTrust trust, int error)
+{
+    switch (trust) {
+    case fileio::FolderTrust::Private:
+        return RecoveryJournal::Problem::None;
+    case fileio::FolderTrust::NotPrivate:
+        return RecoveryJournal::Problem::FolderNotPrivate;
+    case fileio::FolderTrust::NotAFolder:
+        return RecoveryJournal::Problem::NotAFolder;
+    case fileio::FolderTrust::Missing:
+    case fileio::FolderTrust::Failed:
+        break;
+    }
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return RecoveryJournal::Problem::CannotWrite;
+    case ENOSPC:
+    case EDQUOT:
+        return RecoveryJournal::Problem::DiskFull;
+    case ENOTDIR:
+    case EEXIST:
+        return RecoveryJournal::Problem::NotAFolder;
+    default:
+        return RecoveryJournal::Problem::Other;
+    }
+}
+
+} // namespace
+
+RecoveryJournal::Problem RecoveryJournal::ensureRunFolder()
 {
     if (lock_.isOpen())
-        return true;
+        return Problem::None;
     fileio::FileDescriptor root;
-    if (openRoot(true, root) != fileio::FolderTrust::Private)
-        return false;
+    const fileio::FolderTrust trust = openRoot(true, root);
+    if (trust != fileio::FolderTrust::Private)
+        return problemOf(trust, errno);
     // A name of its own, even for two journals of one process started in the same millisecond.
     const std::string stem = std::to_string(QCoreApplication::applicationPid()) + "-"
         + std::to_string(QDateTime::currentMSecsSinceEpoch());
     std::string name = stem;
     for (int n = 1; ::mkdirat(root.get(), name.c_str(), 0700) != 0; ++n) {
         if (errno != EEXIST || n > 100)
-            return false;
+            return problemOf(fileio::FolderTrust::Failed, errno);
         name = stem + "-" + std::to_string(n);
     }
     (void)::fchmodat(root.get(), name.c_str(), 0700, 0); // what the umask took from the owner
     fileio::FileDescriptor folder;
     fileio::FileDescriptor lock;
-    if (fileio::openPrivateFolder(root, name, false, folder) == fileio::FolderTrust::Private)
+    const fileio::FolderTrust run = fileio::openPrivateFolder(root, name, false, folder);
+    if (run == fileio::FolderTrust::Private)
         lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive)) {
+        const Problem problem = problemOf(run == fileio::FolderTrust::Private ? fileio::FolderTrust::Failed : run, errno);
         if (folder.isOpen())
             fileio::removeFileIn(folder, kLockName);
         ::unlinkat(root.get(), name.c_str(), AT_REMOVEDIR);
-        return false;
+        return problem;
     }
     rootFolder_ = std::move(root);
     runName_ = name;
     runFolder_ = std::move(folder);
     lock_ = std::move(lock);
-    return true;
+    return Problem::None;
+}
+
+void RecoveryJournal::reportProblem(int id, Problem problem, int error)
+{
+    if (!told_.insert({id, problem}).second)
+        return;
+    QString document = tr("a new document");
+    for (const auto& [editor, entry] : entries_)
+        if (entry->id() == id && !entry->fileName().isEmpty())
+            document = entry->fileName();
+    QString why;
+    switch (problem) {
+    case Problem::None:
+        return;
+    case Problem::FolderNotPrivate:
+        why = tr("the recovery folder %1 belongs to another user or others may change it.");
+        break;
+    case Problem::NotAFolder:
+        why = tr("something other than a folder stands where the recovery folder %1 should be.");
+        break;
+    case Problem::CannotWrite:
+        why = tr("the recovery folder %1 cannot be written.");
+        break;
+    case Problem::DiskFull:
+        why = tr("the disk of the recovery folder %1 is full.");
+        break;
+    case Problem::Other:
+        why = tr("the recovery folder %1 cannot be used (%2).").arg(QStringLiteral("%1"), QString::fromLocal8Bit(std::strerror(error)));
+        break;
+    }
+    emit notProtected(tr("Unsaved changes to %1 are not protected against a crash: %2")
+                          .arg(document, why.arg(QDir::toNativeSeparators(root_))));
 }
 
 void RecoveryJournal::queueWrite(int id, std::shared_ptr<const std::string> header,
                                  std::shared_ptr<const std::string> text)
 {
     pool_->start([this, id, header, text] {
-        if (ensureRunFolder())
-            writeCopy(runFolder_, copyName(id), *header, *text);
+        Problem problem = ensureRunFolder();
+        if (problem == Problem::None && !writeCopy(runFolder_, copyName(id), *header, *text))
+            problem = problemOf(fileio::FolderTrust::Failed, errno);
+        if (problem != Problem::None)
+            QMetaObject::invokeMethod(
+                this, [this, id, problem, error = errno] { reportProblem(id, problem, error); }, Qt::QueuedConnection);
     });
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -95,13 +97,24 @@ public:
     // so that links planted there are neither followed nor deleted through.
     std::vector<PreviousRun> previousRuns() const;
 
+    // Why a copy could not be written.
+    enum class Problem { None, FolderNotPrivate, NotAFolder, CannotWrite, DiskFull, Other };
+
+signals:
+    // A document's unsaved work is not protected against a crash, and why: sent once for each
+    // document and cause, on the thread the journal lives in, for the program to show without
+    // stopping the user (a status bar).
+    void notProtected(const QString& message);
+
 private:
     friend class JournalEntry;
 
     // Worker-side operations (run on the pool, in order).
     void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const std::string> text);
     void queueRemove(int id);
-    bool ensureRunFolder();
+    Problem ensureRunFolder();
+    // Tells of a failed copy of document `id` (once for each document and cause).
+    void reportProblem(int id, Problem problem, int error);
     // Opens the root folder (made when `make`): the root and the folder above it are the program's
     // own, made 0700 and used only while private; the folders further up (the user's state folder)
     // are made 0700 when missing.
@@ -118,6 +131,7 @@ private:
     fileio::FileDescriptor lock_; // locked while the folder exists: the run is alive
     int copies_ = 0; // copies written or queued and not removed (UI thread)
     int nextId_ = 1;
+    std::set<std::pair<int, Problem>> told_; // the problems told of, by document (UI thread)
     bool keep_ = false;
 };
 

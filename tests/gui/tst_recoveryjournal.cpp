@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +190,54 @@ private slots:
         QCOMPARE(runFolders(root).size(), 1);
         QVERIFY(editor.CanClose());
         QVERIFY(runFolders(root).isEmpty()); // as a kill -9 right now would find it
+    }
+
+    // A journal that cannot write says so, once for each document and cause, naming the cause.
+    void aCopyThatCannotBeWrittenIsToldOnce()
+    {
+        struct Row {
+            const char* situation;
+            std::function<void(const QString& state)> prepare;
+            QString why;
+        };
+        const Row rows[] = {
+            {"a file where the folder should be",
+             [](const QString& state) { writeFile(state, "not a folder"); },
+             QStringLiteral("something other than a folder stands where the recovery folder %1 should be.")},
+            {"a folder of another user's",
+             [](const QString& state) {
+                 QVERIFY(QDir().mkpath(state + QStringLiteral("/recovery")));
+                 QCOMPARE(::chown(QFile::encodeName(state).constData(), 65534, 65534), 0);
+             },
+             QStringLiteral("the recovery folder %1 belongs to another user or others may change it.")},
+        };
+        for (const Row& row : rows) {
+            if (row.why.contains(QLatin1String("another user")) && ::geteuid() != 0)
+                continue; // giving a folder away needs root, as CI runs
+            QTemporaryDir dir;
+            const QString state = dir.filePath(QStringLiteral("state"));
+            const QString root = state + QStringLiteral("/recovery");
+            row.prepare(state);
+            RecoveryJournal journal(root);
+            QSignalSpy told(&journal, &RecoveryJournal::notProtected);
+            const DocumentContext context{&options_, &dialogs_, &journal, {}};
+            TScrivletEdit first(context);
+            TScrivletEdit second(context);
+            const QString page = dir.filePath(QStringLiteral("page.htm"));
+            first.SetFileName(page);
+            for (TScrivletEdit* editor : {&first, &first, &second}) { // the first document pauses twice
+                editor->SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "typed");
+                journal.writeNow(*editor);
+                QCoreApplication::processEvents();
+            }
+            const QString reason = row.why.arg(root);
+            QCOMPARE(told.size(), 2);
+            QCOMPARE(told.at(0).at(0).toString(),
+                     QStringLiteral("Unsaved changes to %1 are not protected against a crash: %2").arg(page, reason));
+            QCOMPARE(told.at(1).at(0).toString(),
+                     QStringLiteral("Unsaved changes to a new document are not protected against a crash: %1")
+                         .arg(reason));
+        }
     }
 
     void foldersArePrivateUnderAnyUmask()
