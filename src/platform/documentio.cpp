@@ -358,6 +358,8 @@ QString saveFailureReason(int error, const std::string& path)
     case EACCES:
     case EPERM: {
         struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != ::geteuid())
+            return QStringLiteral("The file is a link another user made in a shared folder: it is not followed.");
         if (::stat(path.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
             return QStringLiteral("The file is read-only: you have no permission to change it.");
         return QStringLiteral("You have no permission to write in this folder.");

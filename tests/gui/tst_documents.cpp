@@ -333,6 +333,8 @@ void TstDocuments::saveFailure_data()
     QTest::newRow("folder that does not exist") << "missing" << "The folder does not exist.";
     QTest::newRow("a file the user made read-only")
         << "read-only" << "The file is read-only: you have no permission to change it.";
+    QTest::newRow("a link another user planted in a shared folder")
+        << "planted" << "The file is a link another user made in a shared folder: it is not followed.";
 }
 
 void TstDocuments::saveFailure()
@@ -341,7 +343,8 @@ void TstDocuments::saveFailure()
     QFETCH(QString, reason);
     const bool frozenFolder = situation == QLatin1String("frozen");
     const bool readOnly = situation == QLatin1String("read-only");
-    if (readOnly && ::geteuid() != 0)
+    const bool planted = situation == QLatin1String("planted");
+    if ((readOnly || planted) && ::geteuid() != 0)
         QSKIP("needs root (as CI runs) to save as another user");
     AppFixture f;
     QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
@@ -354,6 +357,24 @@ void TstDocuments::saveFailure()
     if (frozenFolder && !freeze.frozen)
         QSKIP("chattr +i is not available here");
 
+    if (planted) {
+        // In a shared folder (sticky, anyone may write), another user's link to the user's own file.
+        const QString own = f.path(QStringLiteral("own.htm"));
+        QVERIFY(writeFile(own, "old"));
+        QVERIFY(QFile::link(own, existing));
+        QCOMPARE(::lchown(QFile::encodeName(existing).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        f.dialogs.openAnswers << existing;
+        f.frame->routeCommand(cmd::CmFileOpen);
+        typeText(*f.editor(), "new ");
+        f.frame->routeCommand(cmd::CmFileSave);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Unable to write file %1 to disk.\n\n%2").arg(existing, reason));
+        QVERIFY(isModified(*f.editor()));
+        QCOMPARE(readFile(own), QByteArray("old"));
+        return;
+    }
     if (readOnly) {
         // The user's own file, read-only to them, in a folder they may write; root may write
         // anything, so the user (nobody here) is who saves.
