@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/filedrop.h"
 #include "app/recoverydialog.h"
 #include "app/scrivletapp.h"
+#include "app/scrivletframe.h"
 #include "app/sessionend.h"
 #include "app/signalguard.h"
 #include "app/singleinstance.h"
@@ -48,6 +51,12 @@ int main(int argc, char* argv[])
     // again at the next start.
     app.setRecoveryJournal(&journal);
     scrivlet::endOnTerminationSignals(journal, &app);
+    // Told in the status bar, where it stays until the next message: a box on every pause would
+    // stop the very typing it is about.
+    QObject::connect(&journal, &scrivlet::RecoveryJournal::notProtected, &app, [&app](const QString& message) {
+        if (QMainWindow* window = app.mainWindow())
+            window->statusBar()->showMessage(message);
+    });
     scrivlet::watchSessionEnd(app);
     if (instance)
         QObject::connect(instance.get(), &scrivlet::InstanceServer::filesReceived, &app,

@@ -16,7 +16,9 @@ namespace scrivlet {
 namespace {
 
 int pipeEnds[2] = {-1, -1}; // [0] written by the handler, [1] read by the loop
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+// Ctrl+C and Ctrl+\ in the terminal the program was started from end it as a request to end does:
+// with the unsaved work kept.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 extern "C" void onSignal(int number)
 {

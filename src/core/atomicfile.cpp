@@ -31,13 +31,33 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a write must replace: the target of a symbolic link, else the name itself.
+// Whether the link `path` (whose status is `link`) may be followed for writing: not when another
+// user left it in a sticky folder that anyone may write (/tmp, a shared start folder), where it may
+// have been planted to make this program overwrite the file it leads to. This is the rule of the
+// kernel's fs.protected_symlinks, kept here because the link is resolved by name, not opened.
+bool mayFollowLink(const std::string& path, const struct stat& link)
+{
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat folder {};
+    if (::stat(parentFolder(path).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || folder.st_uid == link.st_uid;
+}
+
+// The file a write must replace: the target of a symbolic link, else the name itself. False (errno
+// set) for a link that leads nowhere or must not be followed.
 bool resolveTarget(const std::string& path, std::string& target)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
         target = path;
         return true;
+    }
+    if (!mayFollowLink(path, st)) {
+        errno = EACCES;
+        return false;
     }
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr)
@@ -218,6 +238,15 @@ ReadResult readWholeFile(const std::string& path, std::string& out)
     return readFromStart(fd, st, out);
 }
 
+ReadResult readWholeFile(const FileDescriptor& file, std::string& out)
+{
+    out.clear();
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadResult::Failed;
+    return readFromStart(file, st, out);
+}
+
 bool writeFileSafely(const std::string& path, std::string_view content)
 {
     return writeFileSafely(path, std::span<const std::string_view>(&content, 1));
@@ -235,14 +264,22 @@ bool writeFileSafely(const std::string& path, std::span<const std::string_view> 
         return false;
     if (!hadOld && errno != ENOENT)
         return false;
+    // A file the user may not write (one they made read-only, say) is not replaced, though the
+    // folder would allow the rename: its mode is how the user says it must not change.
+    if (hadOld && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+        return false;
 
     // A rename would cut the file's other names off: they would keep the old text.
     if (hadOld && old.st_nlink > 1)
         return writeInPlace(target, pieces);
 
     const FileDescriptor folder = openFolder(parentFolder(target));
-    // 0666 lets the umask decide the permissions of a brand-new file.
-    TemporaryFile temp(folder, baseName(target), 0666);
+    if (!folder.isOpen()) // errno tells why: a folder that does not exist, say
+        return hadOld && writeInPlace(target, pieces);
+    removeLeftoverTemporaryFiles(folder);
+    // Private from its first byte: the new text of a private file is never readable by others, not
+    // even while it is written. It gets its final permissions just before it takes the name.
+    TemporaryFile temp(folder, baseName(target), 0600);
     if (!temp.isOpen()) {
         // No temporary file in this folder (one the user cannot write, say): an existing file can
         // still take the text itself.
@@ -255,6 +292,8 @@ bool writeFileSafely(const std::string& path, std::span<const std::string_view> 
         temp.discard();
         return writeInPlace(target, pieces);
     }
+    if (!hadOld && ::fchmod(temp.file().get(), newFileMode()) != 0)
+        return false;
     if (!sync(temp.file()) || !temp.replaceTarget())
         return false;
     syncFolder(folder);

@@ -17,16 +17,22 @@ enum class ReadResult {
 // Reads a whole regular file. Never blocks on a pipe or device: anything that is not a regular file
 // is Failed.
 ReadResult readWholeFile(const std::string& path, std::string& out);
+// The same for a file open at `file`, read from its first byte.
+ReadResult readWholeFile(const FileDescriptor& file, std::string& out);
 
 // The one routine that saves a file: documents and the settings file are both written through here.
 //
-// A symbolic link is followed, so the link stays and its target is written. The file keeps what it
+// A symbolic link is followed, so the link stays and its target is written; except a link another
+// user owns in a sticky folder that anyone may write (as the kernel's fs.protected_symlinks would
+// refuse it), which fails with EACCES and writes nothing. The file keeps what it
 // was: its owner, group, permissions, ACL, extended attributes and hard links.
 //
-// Replacing: the text is written to a temporary file in the same folder, given the old file's owner,
-// group, extended attributes (the ACL among them) and permissions, synced, and renamed over the file.
-// A failure leaves the old file untouched and no temporary file behind. A new file gets the usual
-// permissions (0666 less the umask).
+// Replacing: the text is written to a temporary file in the same folder, made with no access for
+// anyone else (0600) so that the text is never readable by others while it is written, then given
+// the old file's owner, group, extended attributes (the ACL among them) and permissions, synced, and
+// renamed over the file. A failure leaves the old file untouched and no temporary file behind;
+// temporary files that earlier saves left when their process died are removed from the folder. A new
+// file gets the usual permissions (0666 less the umask).
 //
 // Writing in place instead, into the file itself: where the file has more than one hard link (a
 // rename would cut the other names off), where no temporary file can be made in its folder (a folder
@@ -38,6 +44,9 @@ ReadResult readWholeFile(const std::string& path, std::string& out);
 // new text over its start. The file is synced before the result is given. On a copy-on-write
 // filesystem the reservation cannot promise room for the overwrite; there a full disk can fail it
 // part way in the same manner.
+//
+// A file the user has no permission to write (read-only to them) is not replaced: that fails with
+// EACCES, the file untouched.
 //
 // Returns true when the whole text is in the file on disk.
 bool writeFileSafely(const std::string& path, std::string_view content);

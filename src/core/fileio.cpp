@@ -2,8 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,6 +30,11 @@ FileDescriptor::~FileDescriptor()
     close();
 }
 
+int FileDescriptor::release()
+{
+    return std::exchange(fd_, -1);
+}
+
 bool FileDescriptor::close()
 {
     const int fd = std::exchange(fd_, -1);
@@ -44,6 +54,26 @@ FileDescriptor openRelative(int folder, const std::string& name, int flags, mode
 }
 
 std::atomic<unsigned> temporaryCount{0};
+
+// The process id in a name TemporaryFile gives (".<target>.tmp<pid>.<count>"), or 0 for any other name.
+pid_t temporaryFileOwner(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '.')
+        return 0;
+    const std::size_t lastDot = name.rfind('.');
+    const std::string_view count = name.substr(lastDot + 1);
+    const std::size_t tmp = name.rfind(".tmp", lastDot);
+    if (count.empty() || tmp == std::string_view::npos || tmp == 0)
+        return 0;
+    const std::string_view digits = name.substr(tmp + 4, lastDot - tmp - 4);
+    unsigned long countValue = 0;
+    pid_t pid = 0;
+    const auto countEnd = std::from_chars(count.data(), count.data() + count.size(), countValue);
+    const auto pidEnd = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (digits.empty() || countEnd.ptr != count.data() + count.size() || pidEnd.ptr != digits.data() + digits.size())
+        return 0;
+    return pid > 0 ? pid : 0;
+}
 
 } // namespace
 
@@ -68,6 +98,98 @@ FileDescriptor openFolder(const std::string& path)
 bool removeFileIn(const FileDescriptor& folder, const std::string& name)
 {
     return ::unlinkat(folder.get(), name.c_str(), 0) == 0;
+}
+
+bool listFolder(const FileDescriptor& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    // A descriptor of its own: readdir moves the position of the one it reads.
+    FileDescriptor listed = openFileIn(folder, ".", O_RDONLY | O_DIRECTORY);
+    if (!listed.isOpen())
+        return false;
+    DIR* const entries = ::fdopendir(listed.get());
+    if (entries == nullptr)
+        return false;
+    (void)listed.release(); // closedir closes it
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(entries);
+    return true;
+}
+
+FolderTrust openPrivateFolder(const FileDescriptor& parent, const std::string& name, bool make,
+                              FileDescriptor& folder)
+{
+    folder = FileDescriptor();
+    bool made = false;
+    if (make) {
+        made = ::mkdirat(parent.get(), name.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST)
+            return FolderTrust::Failed;
+    }
+    FileDescriptor opened = openFileIn(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!opened.isOpen()) {
+        if (errno == ENOENT)
+            return FolderTrust::Missing;
+        if (errno == ENOTDIR || errno == ELOOP)
+            return FolderTrust::NotAFolder;
+        return FolderTrust::Failed;
+    }
+    struct stat st {};
+    if (::fstat(opened.get(), &st) != 0)
+        return FolderTrust::Failed;
+    // A umask that takes the owner's own bits away is undone for a folder made just now.
+    if (made && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700 && ::fchmod(opened.get(), 0700) == 0)
+        st.st_mode = (st.st_mode & ~07777) | 0700;
+    if (st.st_uid != ::geteuid() || (st.st_mode & 0022) != 0)
+        return FolderTrust::NotPrivate;
+    folder = std::move(opened);
+    return FolderTrust::Private;
+}
+
+void removeLeftoverTemporaryFiles(const FileDescriptor& folder)
+{
+    const int error = errno;
+    std::vector<std::string> names;
+    if (!listFolder(folder, names)) {
+        errno = error;
+        return;
+    }
+    const pid_t self = ::getpid();
+    const uid_t user = ::geteuid();
+    for (const std::string& name : names) {
+        const pid_t owner = temporaryFileOwner(name);
+        if (owner == 0 || owner == self)
+            continue;
+        struct stat st {};
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != user)
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue; // running (or someone else's process, which is running too)
+        removeFileIn(folder, name);
+    }
+    errno = error;
+}
+
+mode_t newFileMode()
+{
+    // Read rather than set and put back: umask() would change it for every thread meanwhile.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            const std::string value = line.substr(line.find_first_not_of(" \t", 6));
+            mode_t mask = 0;
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), mask, 8);
+            if (failure == std::errc())
+                return 0666 & ~mask;
+        }
+    }
+    return 0644; // the usual umask of 022
 }
 
 bool writeAll(const FileDescriptor& file, std::string_view bytes)

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 // The file operations every write of the program is built on: a descriptor that closes itself, files
@@ -26,6 +27,8 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // Closes now and reports whether the close succeeded: a late write error can show up only here.
     bool close();
+    // Gives the descriptor up without closing it, to whatever closes it from now on.
+    int release();
 
 private:
     int fd_ = -1;
@@ -68,6 +71,7 @@ bool tryLock(const FileDescriptor& file, LockKind kind);
 // again: on failure of replace, on discard, or when the object goes.
 //
 // Its name is hidden and tells whose it is: ".<target>.tmp<process id>.<count>".
+// removeLeftoverTemporaryFiles finds the ones a process that died left behind by that name.
 class TemporaryFile {
 public:
     // Makes the file in `folder`, which must outlive the object. Check isOpen() (errno tells why not).
@@ -94,5 +98,32 @@ private:
     FileDescriptor file_;
     bool present_ = false; // the temporary name exists in the folder
 };
+
+// The names of the entries of an open folder ("." and ".." left out). False when it cannot be listed.
+bool listFolder(const FileDescriptor& folder, std::vector<std::string>& names);
+
+// What openPrivateFolder found under the name.
+enum class FolderTrust {
+    Private,    // a folder of this user's that nobody else may change: opened
+    Missing,    // nothing of that name (and none was to be made)
+    NotAFolder, // a file or a symbolic link stands where the folder should be
+    NotPrivate, // a folder of another user, or one that others (group or anyone) may write
+    Failed,     // it cannot be made or opened; errno tells why
+};
+// Opens the folder `name` in `parent` as a folder of this user's alone: never through a symbolic
+// link, and only when this user owns it and nobody else may write it, since what lies in a folder
+// others can change (planted links, files made to be read or removed) cannot be trusted. When
+// `make` is true a missing folder is made, 0700 whatever the umask.
+FolderTrust openPrivateFolder(const FileDescriptor& parent, const std::string& name, bool make,
+                              FileDescriptor& folder);
+
+// Removes from `folder` the temporary files that saves of this program left behind when their
+// process died before finishing: files named as TemporaryFile names them, owned by this user, whose
+// process is gone. Those of a running process (this one among them) are kept, and so are links,
+// folders and other users' files. Nothing happens in a folder that cannot be listed.
+void removeLeftoverTemporaryFiles(const FileDescriptor& folder);
+
+// The permissions a brand-new file gets by default: 0666 less the process's umask.
+mode_t newFileMode();
 
 } // namespace scrivlet::fileio

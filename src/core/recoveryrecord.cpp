@@ -48,6 +48,7 @@ std::string encodeRecoveryHeader(const RecoveryInfo& info, std::uint64_t textLen
     out += "size " + std::to_string(info.stamp.size) + "\n";
     out += "device " + std::to_string(info.stamp.device) + "\n";
     out += "inode " + std::to_string(info.stamp.inode) + "\n";
+    out += "ctime " + std::to_string(info.stamp.ctimeNs) + "\n";
     out += "text " + std::to_string(textLength) + "\n";
     return out;
 }
@@ -71,7 +72,10 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(std::string_view in)
     const auto size = readNumberLine<std::int64_t>(in, "size");
     const auto device = readNumberLine<std::uint64_t>(in, "device");
     const auto inode = readNumberLine<std::uint64_t>(in, "inode");
-    if (!codePage || !eol || !caret || !exists || !mtime || !size || !device || !inode)
+    // Copies written before the change time was kept have none: the file then counts as changed.
+    const auto ctime = in.starts_with("ctime ") ? readNumberLine<std::int64_t>(in, "ctime")
+                                                : std::optional<std::int64_t>(0);
+    if (!codePage || !eol || !caret || !exists || !mtime || !size || !device || !inode || !ctime)
         return std::nullopt;
     const auto text = readBlob(in, "text");
     if (!text || !in.empty()) // the text runs exactly to the end: a cut copy is refused
@@ -79,7 +83,7 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(std::string_view in)
     copy.info.codePage = *codePage;
     copy.info.eolMode = *eol;
     copy.info.caret = *caret;
-    copy.info.stamp = FileStamp{*exists != 0, *mtime, *size, *device, *inode};
+    copy.info.stamp = FileStamp{*exists != 0, *mtime, *size, *device, *inode, *ctime};
     copy.text = *text;
     return copy;
 }

@@ -45,10 +45,10 @@ DiskWatch::DiskWatch(FileEditor& editor) : editor_(editor)
     connect(&editor, &FileEditor::fileSynced, this, &DiskWatch::remember);
 }
 
-void DiskWatch::remember(const QString& path)
+void DiskWatch::remember(const QString& path, const FileStamp& stamp)
 {
     knownPath_ = path;
-    known_ = stampOfPath(path);
+    known_ = stamp;
     kept_ = FileStamp{};
     missingTold_ = false;
 }

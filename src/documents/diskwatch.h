@@ -38,7 +38,7 @@ public:
     void setKnown(const QString& path, const FileStamp& stamp);
 
 private:
-    void remember(const QString& path);
+    void remember(const QString& path, const FileStamp& stamp);
     void tellMissing(const QString& path);
 
     FileEditor& editor_;

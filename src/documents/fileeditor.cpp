@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 
@@ -116,7 +117,7 @@ bool FileEditor::ReplaceWith(const QString& path)
     }
     documentLoaded();
     SetFileName(path);
-    emit fileSynced(path);
+    emit fileSynced(path, loaded.stamp);
     emit commandStateChanged();
     return true;
 }
@@ -130,7 +131,7 @@ bool FileEditor::Reload()
         return false;
     }
     documentLoaded();
-    emit fileSynced(path);
+    emit fileSynced(path, loaded.stamp);
     emit commandStateChanged();
     return true;
 }
@@ -145,9 +146,11 @@ void FileEditor::reportReadFailure(const QString& path, bool outOfMemory)
 
 bool FileEditor::Write(const QString& path)
 {
-    const bool ok = saveDocument(*this, path);
+    const SaveResult result = saveDocument(*this, path);
+    const bool ok = result.ok;
+    writeFailureReason_ = result.reason;
     if (ok)
-        emit fileSynced(path);
+        emit fileSynced(path, stampOf(QFile::encodeName(path).toStdString()));
     emit commandStateChanged();
     return ok;
 }
@@ -161,10 +164,16 @@ bool FileEditor::Save()
     if (!mayOverwrite(fileName_))
         return false;
     if (!Write(fileName_)) {
-        showMessage(tr("Unable to write file %1 to disk.").arg(fileName_), QMessageBox::Warning, QMessageBox::Ok);
+        showMessage(writeFailure(fileName_), QMessageBox::Warning, QMessageBox::Ok);
         return false;
     }
     return true;
+}
+
+QString FileEditor::writeFailure(const QString& path) const
+{
+    const QString text = tr("Unable to write file %1 to disk.").arg(path);
+    return writeFailureReason_.isEmpty() ? text : text + QStringLiteral("\n\n") + writeFailureReason_;
 }
 
 bool FileEditor::SaveAs()
@@ -182,7 +191,10 @@ bool FileEditor::CanClose()
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
         return Save();
-    return answer == QMessageBox::No;
+    if (answer != QMessageBox::No)
+        return false;
+    emit changesDiscarded();
+    return true;
 }
 
 void FileEditor::CmEditUndo() { undo(); }

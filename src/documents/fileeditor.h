@@ -4,6 +4,7 @@
 #include <QString>
 #include <Qsci/qsciscintilla.h>
 
+#include "core/filestamp.h"
 #include "platform/responsetable.h"
 #include "platform/textsearch.h"
 
@@ -41,6 +42,8 @@ public:
     bool Reload();
     // Writes the bytes to `path` atomically and clears the modified flag; false when the write failed.
     bool Write(const QString& path);
+    // The message for the user after Write(`path`) failed: "Unable to write file %s to disk." and why.
+    QString writeFailure(const QString& path) const;
     // True when nothing needed saving or the text was written; the save-as step when there is no name.
     bool Save();
     // Asks for a new name and writes there. This base has no dialog of its own.
@@ -94,7 +97,9 @@ public:
 signals:
     void fileNameChanged(const QString& path);
     // The document now holds what the file at `path` holds: it was read from it or written to it.
-    void fileSynced(const QString& path);
+    void fileSynced(const QString& path, const FileStamp& stamp);
+    // The user chose to throw the document's changes away (No to "Save changes?").
+    void changesDiscarded();
     // Something that the enabling of a command depends on may have changed.
     void commandStateChanged();
 
@@ -123,6 +128,7 @@ private:
     const DocumentContext& context_;
     QString fileName_;
     SearchQuery search_; // the last search, which Find Next repeats
+    QString writeFailureReason_; // why the last Write failed
     bool forward_ = true;
     QPointer<FindReplaceDialog> findDialog_;
     QPointer<FindReplaceDialog> replaceDialog_;

@@ -1,6 +1,10 @@
 #include "documents/recoveryjournal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -9,12 +13,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
 #include <Qsci/qsciscintillabase.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/atomicfile.h"
 #include "documents/diskwatch.h"
@@ -71,6 +76,12 @@ public:
             if (editor_.isModified())
                 timer_.start(); // restarted by every change: written once the typing pauses
         });
+        // Thrown away by the user: the copy goes at once, before the window does, so that a crash
+        // right after the answer does not offer the text again.
+        connect(&editor, &FileEditor::changesDiscarded, this, [this] {
+            drop();
+            journal_.waitForDisk();
+        });
         connect(&editor, &QsciScintilla::modificationChanged, this, [this](bool modified) {
             if (modified)
                 timer_.start();
@@ -121,6 +132,8 @@ public:
     }
 
     bool isDirty() const { return timer_.isActive(); }
+    int id() const { return id_; }
+    QString fileName() const { return editor_.FileName(); }
     bool isModified() const { return editor_.isModified(); }
 
 private:
@@ -201,38 +214,141 @@ bool RecoveryJournal::isBusy() const
     return pool_->activeThreadCount() > 0;
 }
 
-bool RecoveryJournal::ensureRunFolder()
+fileio::FolderTrust RecoveryJournal::openRoot(bool make, fileio::FileDescriptor& root) const
+{
+    const std::filesystem::path path(QFile::encodeName(QDir::cleanPath(QDir(root_).absolutePath())).toStdString());
+    const std::filesystem::path own = path.parent_path();
+    const std::filesystem::path above = own.parent_path();
+    if (make) {
+        std::filesystem::path made;
+        for (const auto& part : above) {
+            made /= part;
+            if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+                break; // the open below tells
+        }
+    }
+    const fileio::FileDescriptor top = fileio::openFolder(above.string());
+    if (!top.isOpen())
+        return errno == ENOENT ? fileio::FolderTrust::Missing : fileio::FolderTrust::Failed;
+    fileio::FileDescriptor ownFolder;
+    const fileio::FolderTrust trust = fileio::openPrivateFolder(top, own.filename().string(), make, ownFolder);
+    if (trust != fileio::FolderTrust::Private)
+        return trust;
+    return fileio::openPrivateFolder(ownFolder, path.filename().string(), make, root);
+}
+
+namespace {
+
+RecoveryJournal::Problem problemOf(fileio::FolderTrust trust, int error)
+{
+    switch (trust) {
+    case fileio::FolderTrust::Private:
+        return RecoveryJournal::Problem::None;
+    case fileio::FolderTrust::NotPrivate:
+        return RecoveryJournal::Problem::FolderNotPrivate;
+    case fileio::FolderTrust::NotAFolder:
+        return RecoveryJournal::Problem::NotAFolder;
+    case fileio::FolderTrust::Missing:
+    case fileio::FolderTrust::Failed:
+        break;
+    }
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return RecoveryJournal::Problem::CannotWrite;
+    case ENOSPC:
+    case EDQUOT:
+        return RecoveryJournal::Problem::DiskFull;
+    case ENOTDIR:
+    case EEXIST:
+        return RecoveryJournal::Problem::NotAFolder;
+    default:
+        return RecoveryJournal::Problem::Other;
+    }
+}
+
+} // namespace
+
+RecoveryJournal::Problem RecoveryJournal::ensureRunFolder()
 {
     if (lock_.isOpen())
-        return true;
-    if (!QDir().mkpath(root_))
-        return false;
+        return Problem::None;
+    fileio::FileDescriptor root;
+    const fileio::FolderTrust trust = openRoot(true, root);
+    if (trust != fileio::FolderTrust::Private)
+        return problemOf(trust, errno);
     // A name of its own, even for two journals of one process started in the same millisecond.
-    const QString name = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid())
-                             .arg(QDateTime::currentMSecsSinceEpoch());
-    QString path = root_ + QLatin1Char('/') + name;
-    for (int n = 1; !QDir().mkdir(path); ++n) {
-        if (n > 100)
-            return false;
-        path = root_ + QLatin1Char('/') + name + QStringLiteral("-%1").arg(n);
+    const std::string stem = std::to_string(QCoreApplication::applicationPid()) + "-"
+        + std::to_string(QDateTime::currentMSecsSinceEpoch());
+    std::string name = stem;
+    for (int n = 1; ::mkdirat(root.get(), name.c_str(), 0700) != 0; ++n) {
+        if (errno != EEXIST || n > 100)
+            return problemOf(fileio::FolderTrust::Failed, errno);
+        name = stem + "-" + std::to_string(n);
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    fileio::FileDescriptor folder = fileio::openFolder(QFile::encodeName(path).toStdString());
-    fileio::FileDescriptor lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_CREAT, 0600);
-    if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive))
-        return false;
-    runFolderPath_ = path;
+    (void)::fchmodat(root.get(), name.c_str(), 0700, 0); // what the umask took from the owner
+    fileio::FileDescriptor folder;
+    fileio::FileDescriptor lock;
+    const fileio::FolderTrust run = fileio::openPrivateFolder(root, name, false, folder);
+    if (run == fileio::FolderTrust::Private)
+        lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive)) {
+        const Problem problem = problemOf(run == fileio::FolderTrust::Private ? fileio::FolderTrust::Failed : run, errno);
+        if (folder.isOpen())
+            fileio::removeFileIn(folder, kLockName);
+        ::unlinkat(root.get(), name.c_str(), AT_REMOVEDIR);
+        return problem;
+    }
+    rootFolder_ = std::move(root);
+    runName_ = name;
     runFolder_ = std::move(folder);
     lock_ = std::move(lock);
-    return true;
+    return Problem::None;
+}
+
+void RecoveryJournal::reportProblem(int id, Problem problem, int error)
+{
+    if (!told_.insert({id, problem}).second)
+        return;
+    QString document = tr("a new document");
+    for (const auto& [editor, entry] : entries_)
+        if (entry->id() == id && !entry->fileName().isEmpty())
+            document = entry->fileName();
+    QString why;
+    switch (problem) {
+    case Problem::None:
+        return;
+    case Problem::FolderNotPrivate:
+        why = tr("the recovery folder %1 belongs to another user or others may change it.");
+        break;
+    case Problem::NotAFolder:
+        why = tr("something other than a folder stands where the recovery folder %1 should be.");
+        break;
+    case Problem::CannotWrite:
+        why = tr("the recovery folder %1 cannot be written.");
+        break;
+    case Problem::DiskFull:
+        why = tr("the disk of the recovery folder %1 is full.");
+        break;
+    case Problem::Other:
+        why = tr("the recovery folder %1 cannot be used (%2).").arg(QStringLiteral("%1"), QString::fromLocal8Bit(std::strerror(error)));
+        break;
+    }
+    emit notProtected(tr("Unsaved changes to %1 are not protected against a crash: %2")
+                          .arg(document, why.arg(QDir::toNativeSeparators(root_))));
 }
 
 void RecoveryJournal::queueWrite(int id, std::shared_ptr<const std::string> header,
                                  std::shared_ptr<const std::string> text)
 {
     pool_->start([this, id, header, text] {
-        if (ensureRunFolder())
-            writeCopy(runFolder_, copyName(id), *header, *text);
+        Problem problem = ensureRunFolder();
+        if (problem == Problem::None && !writeCopy(runFolder_, copyName(id), *header, *text))
+            problem = problemOf(fileio::FolderTrust::Failed, errno);
+        if (problem != Problem::None)
+            QMetaObject::invokeMethod(
+                this, [this, id, problem, error = errno] { reportProblem(id, problem, error); }, Qt::QueuedConnection);
     });
 }
 
@@ -247,21 +363,33 @@ void RecoveryJournal::queueRemove(int id)
             return;
         // The run has no copies left: its folder goes, and a later copy makes a new one.
         fileio::removeFileIn(runFolder_, kLockName);
-        QDir().rmdir(runFolderPath_);
+        ::unlinkat(rootFolder_.get(), runName_.c_str(), AT_REMOVEDIR);
         lock_.close();
         runFolder_.close();
-        runFolderPath_.clear();
+        rootFolder_.close();
+        runName_.clear();
     });
 }
 
-RecoveryJournal::PreviousRun::PreviousRun(QString folder_, fileio::FileDescriptor lock)
-    : folder(std::move(folder_)), lock_(std::move(lock))
+RecoveryJournal::PreviousRun::PreviousRun(QString folder_, std::shared_ptr<const fileio::FileDescriptor> root,
+                                          std::string name, fileio::FileDescriptor opened,
+                                          fileio::FileDescriptor lock)
+    : folder(std::move(folder_)), root_(std::move(root)), name_(std::move(name)), opened_(std::move(opened)),
+      lock_(std::move(lock))
 {
 }
 
 void RecoveryJournal::PreviousRun::discard()
 {
-    QDir(folder).removeRecursively();
+    // Relative to the opened folder: a link in it is removed, never followed; a folder in it stays.
+    std::vector<std::string> names;
+    if (opened_.isOpen() && fileio::listFolder(opened_, names))
+        for (const std::string& name : names)
+            fileio::removeFileIn(opened_, name);
+    if (root_)
+        ::unlinkat(root_->get(), name_.c_str(), AT_REMOVEDIR);
+    lock_.close();
+    opened_.close();
     copies.clear();
     files.clear();
     written.clear();
@@ -270,33 +398,41 @@ void RecoveryJournal::PreviousRun::discard()
 std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
 {
     std::vector<PreviousRun> runs;
-    const QDir root(root_);
-    if (!root.exists())
+    auto root = std::make_shared<fileio::FileDescriptor>();
+    std::vector<std::string> names;
+    if (openRoot(false, *root) != fileio::FolderTrust::Private || !fileio::listFolder(*root, names))
         return runs;
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString folder = root.filePath(name);
-        const QByteArray lockPath = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
-        fileio::FileDescriptor lock = fileio::openFile(lockPath.toStdString(), O_RDWR);
-        if (!lock.isOpen()) {
-            // A folder without a lock is a run that died while making it, or one being removed.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        fileio::FileDescriptor folder;
+        if (fileio::openPrivateFolder(*root, name, false, folder) != fileio::FolderTrust::Private)
+            continue; // a link, a file, or a folder someone else may have filled: left alone
+        fileio::FileDescriptor lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+        // A folder without a lock is a run that died while making it, or one being removed.
+        if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive)) // or a live run
             continue;
-        }
-        if (!fileio::tryLock(lock, fileio::LockKind::Exclusive)) // a live run
-            continue;
-        PreviousRun run(folder, std::move(lock));
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList({QStringLiteral("*") + QLatin1String(kCopySuffix)}, QDir::Files,
-                                                 QDir::Name)) {
+        std::vector<std::string> files;
+        fileio::listFolder(folder, files);
+        std::sort(files.begin(), files.end());
+        PreviousRun run(root_ + QLatin1Char('/') + QFile::decodeName(name.c_str()), root, name, std::move(folder),
+                        std::move(lock));
+        for (const std::string& file : files) {
+            if (!file.ends_with(kCopySuffix))
+                continue;
             try {
+                const fileio::FileDescriptor in =
+                    fileio::openFileIn(run.opened_, file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
                 std::string bytes;
-                if (fileio::readWholeFile(QFile::encodeName(dir.filePath(file)).toStdString(), bytes)
-                    != fileio::ReadResult::Ok)
+                struct stat st {};
+                if (!in.isOpen() || ::fstat(in.get(), &st) != 0
+                    || fileio::readWholeFile(in, bytes) != fileio::ReadResult::Ok)
                     continue;
                 auto raw = std::make_shared<const std::string>(std::move(bytes));
                 if (auto copy = decodeRecoveryCopy(*raw)) {
                     run.files << raw;
                     run.copies << *copy;
-                    run.written << QFileInfo(dir.filePath(file)).lastModified();
+                    run.written << QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000
+                                                                  + st.st_mtim.tv_nsec / 1000000);
                 }
             } catch (const std::bad_alloc&) {
                 continue;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,13 @@ class JournalEntry;
 // ends without closing its documents (a crash, a signal, the end of the session) loses nothing typed
 // more than a few seconds before.
 //
+// Every folder of the journal is private (0700, whatever the umask); a folder that another user
+// owns or may write, or a link or file in a folder's place, is not used.
+//
 // A copy is written PauseMs after the typing in its document pauses, never on every keystroke: the
 // document is copied into memory at once (one copy of its bytes) and written to disk atomically on
 // a worker thread, so typing never waits for the disk. It is removed when the document is saved,
-// reloaded or closed without saving. Each run keeps its copies in a folder of its own, locked (flock)
+// reloaded or closed without saving (at once when the user answers No to "Save changes?"). Each run keeps its copies in a folder of its own, locked (flock)
 // while the run lives, so that a later run tells copies of a dead run from those of a live one. The
 // folder exists only while the run has copies. The journal outlives every editor it tracks.
 //
@@ -68,7 +73,8 @@ public:
     // The copies of a run that has ended, held locked while they are looked at.
     class PreviousRun {
     public:
-        PreviousRun(QString folder, fileio::FileDescriptor lock);
+        PreviousRun(QString folder, std::shared_ptr<const fileio::FileDescriptor> root, std::string name,
+                    fileio::FileDescriptor opened, fileio::FileDescriptor lock);
 
         QString folder;
         QList<std::shared_ptr<const std::string>> files; // the raw copies, each decoding
@@ -78,11 +84,27 @@ public:
         void discard();
 
     private:
+        friend class RecoveryJournal;
+        std::shared_ptr<const fileio::FileDescriptor> root_;
+        std::string name_;
+        fileio::FileDescriptor opened_;
         fileio::FileDescriptor lock_;
     };
     // The runs under the root folder that ended leaving copies; folders of dead runs that hold none
-    // are removed on the way. Cheap when there are none: one look at a folder.
+    // are removed on the way. Cheap when there are none: one look at a folder. Only folders of this
+    // user's that nobody else may change are looked into (see fileio::openPrivateFolder), never
+    // through a symbolic link, and their files are read and removed relative to the opened folder,
+    // so that links planted there are neither followed nor deleted through.
     std::vector<PreviousRun> previousRuns() const;
+
+    // Why a copy could not be written.
+    enum class Problem { None, FolderNotPrivate, NotAFolder, CannotWrite, DiskFull, Other };
+
+signals:
+    // A document's unsaved work is not protected against a crash, and why: sent once for each
+    // document and cause, on the thread the journal lives in, for the program to show without
+    // stopping the user (a status bar).
+    void notProtected(const QString& message);
 
 private:
     friend class JournalEntry;
@@ -90,18 +112,26 @@ private:
     // Worker-side operations (run on the pool, in order).
     void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const std::string> text);
     void queueRemove(int id);
-    bool ensureRunFolder();
+    Problem ensureRunFolder();
+    // Tells of a failed copy of document `id` (once for each document and cause).
+    void reportProblem(int id, Problem problem, int error);
+    // Opens the root folder (made when `make`): the root and the folder above it are the program's
+    // own, made 0700 and used only while private; the folders further up (the user's state folder)
+    // are made 0700 when missing.
+    fileio::FolderTrust openRoot(bool make, fileio::FileDescriptor& root) const;
 
     const QString root_;
     QThreadPool* pool_ = nullptr;
     // One for each tracked editor, keyed by it; removed when the editor is destroyed.
     std::map<const QObject*, std::unique_ptr<JournalEntry>> entries_;
     // The run's folder, made with the first copy; used on the worker thread only.
-    QString runFolderPath_;
+    fileio::FileDescriptor rootFolder_;
+    std::string runName_;
     fileio::FileDescriptor runFolder_;
     fileio::FileDescriptor lock_; // locked while the folder exists: the run is alive
     int copies_ = 0; // copies written or queued and not removed (UI thread)
     int nextId_ = 1;
+    std::set<std::pair<int, Problem>> told_; // the problems told of, by document (UI thread)
     bool keep_ = false;
 };
 

@@ -205,7 +205,7 @@ bool TScrivletEdit::SaveAs()
         return false;
     context().dialogFolder.remember(path);
     if (!Write(path)) {
-        showMessage(tr("Unable to write file %1 to disk.").arg(path), QMessageBox::Warning, QMessageBox::Ok);
+        showMessage(writeFailure(path), QMessageBox::Warning, QMessageBox::Ok);
         return false;
     }
     SetFileName(path);

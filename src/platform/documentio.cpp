@@ -1,5 +1,6 @@
 #include "platform/documentio.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -283,6 +288,9 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
         result.error = file.errorString();
         return result;
     }
+    // Before the first byte is read: a change made while a big file loads makes the file differ
+    // from this stamp, so it is asked about rather than overwritten by the next save.
+    result.stamp = stampOfOpenFile(file.handle());
 
     // Room beyond the file's size, so that the first edits do not reallocate the whole document.
     const qint64 size = file.size();
@@ -341,14 +349,47 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
 
 } // namespace
 
-bool saveDocument(QsciScintillaBase& editor, const QString& path)
+namespace {
+
+// The reason a save failed with `error`, in the user's words.
+QString saveFailureReason(int error, const std::string& path)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != ::geteuid())
+            return QStringLiteral("The file is a link another user made in a shared folder: it is not followed.");
+        if (::stat(path.c_str(), &st) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return QStringLiteral("The file is read-only: you have no permission to change it.");
+        return QStringLiteral("You have no permission to write in this folder.");
+    }
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("There is not enough room on the disk.");
+    case EROFS:
+        return QStringLiteral("The disk is read-only.");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("The folder does not exist.");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+    }
+}
+
+} // namespace
+
+SaveResult saveDocument(QsciScintillaBase& editor, const QString& path)
 {
     // Each run is written from where it lies: nothing is copied and the gap does not move.
     const DocumentRuns runs = documentRuns(editor);
-    if (!fileio::writeFileSafely(QFile::encodeName(path).toStdString(), runs))
-        return false;
+    const std::string name = QFile::encodeName(path).toStdString();
+    errno = 0;
+    if (!fileio::writeFileSafely(name, runs))
+        return {false, errno != 0 ? saveFailureReason(errno, name) : QString()};
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
-    return true;
+    return {true, {}};
 }
 
 DocumentRuns documentRuns(const QsciScintillaBase& editor)

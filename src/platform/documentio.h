@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/filestamp.h"
+
 class QsciScintillaBase;
 
 namespace scrivlet {
@@ -15,6 +17,7 @@ struct LoadResult {
     bool utf8 = false;    // shown as UTF-8; otherwise each byte is one 8-bit (Latin-1) character
     int eolMode = 0;      // SC_EOL_CRLF, SC_EOL_CR or SC_EOL_LF: the line end that Enter inserts
     bool outOfMemory = false; // the file does not fit in the memory the process may still take
+    FileStamp stamp;      // the version read: taken from the descriptor read, before the first byte
 };
 
 // Makes the editor's document hold exactly the bytes of the file at `path`. The new document is built
@@ -32,8 +35,14 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path);
 // Writes the document's bytes exactly to `path` through a temporary file beside it that replaces the
 // old file only when complete (the old file's permissions are kept; a symbolic link is written
 // through). On success the document counts as unmodified; on failure the old file is left intact, the
-// modified flag stays as it was, and the result is false.
-bool saveDocument(QsciScintillaBase& editor, const QString& path);
+// modified flag stays as it was, and the result is false with the reason. A file the user may not
+// write (read-only to them) is not replaced, even where the folder would allow it.
+struct SaveResult {
+    bool ok = false;
+    QString reason; // why the file could not be written, one sentence for the user; empty on success
+    explicit operator bool() const { return ok; }
+};
+SaveResult saveDocument(QsciScintillaBase& editor, const QString& path);
 
 // The document's bytes where they lie in the editor's buffer: the run before its gap, then the run
 // after it (either may be empty). Taking them neither copies the text nor moves the gap, so it costs

@@ -229,4 +229,42 @@ TEST(FolderRelative, StaysInTheOpenedFolderWhateverHappensToItsName)
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("moved")));
 }
 
+// A folder of the program's own is used only when it is this user's alone; a missing one is made
+// 0700 whatever the umask.
+TEST(PrivateFolder, IsUsedOnlyWhenNobodyElseMayChangeIt)
+{
+    struct Row {
+        const char* what;
+        void (*plant)(const std::string& path);
+        FolderTrust expected;
+    };
+    const Row rows[] = {
+        {"missing: made", [](const std::string&) {}, FolderTrust::Private},
+        {"this user's, 0700", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+         FolderTrust::Private},
+        {"others may write it",
+         [](const std::string& path) {
+             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+             ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+         },
+         FolderTrust::NotPrivate},
+        {"a file in its place", [](const std::string& path) { writeBytes(path, ""); }, FolderTrust::NotAFolder},
+        {"a link to a folder in its place",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/tmp", path.c_str()), 0); }, FolderTrust::NotAFolder},
+    };
+    const Umask noMask(0);
+    for (const Row& row : rows) {
+        TempDir dir;
+        const std::string path = dir.file("own");
+        row.plant(path);
+        const FileDescriptor parent = openFolder(dir.path());
+        FileDescriptor folder;
+        EXPECT_EQ(openPrivateFolder(parent, "own", true, folder), row.expected) << row.what;
+        EXPECT_EQ(folder.isOpen(), row.expected == FolderTrust::Private) << row.what;
+        if (row.expected == FolderTrust::Private) {
+            EXPECT_EQ(modeOf(path), 0700u) << row.what;
+        }
+    }
+}
+
 } // namespace

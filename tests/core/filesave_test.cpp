@@ -11,11 +11,15 @@
 #include <grp.h>
 #include <memory>
 #include <optional>
+#include <atomic>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/atomicfile.h"
@@ -349,6 +353,214 @@ TEST_P(Save, InPlaceTextThatDoesNotFitLeavesTheFileAsItWas)
     ASSERT_EQ(::unlink(filler.c_str()), 0);
     EXPECT_TRUE(save(file, big)) << "with room again the save must succeed";
     EXPECT_EQ(readBytes(other), after(big));
+}
+
+// Another user's view of a folder: each file that appears in it is looked at the moment it appears.
+class FolderWatcher {
+public:
+    struct Sighting {
+        std::string name;
+        mode_t mode;
+    };
+
+    explicit FolderWatcher(const std::string& folder)
+        : inotify_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)), folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY))
+    {
+        ::inotify_add_watch(inotify_, folder.c_str(), IN_CREATE);
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~FolderWatcher()
+    {
+        stop();
+        ::close(inotify_);
+        ::close(folder_);
+    }
+    // Stops watching and gives what was seen.
+    const std::vector<Sighting>& stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return seen_;
+    }
+
+private:
+    void watch()
+    {
+        alignas(inotify_event) char buffer[4096];
+        while (!stop_) {
+            pollfd ready{inotify_, POLLIN, 0};
+            if (::poll(&ready, 1, 5) <= 0)
+                continue;
+            const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                struct stat st {};
+                if (event->len > 0 && ::fstatat(folder_, event->name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    seen_.push_back({event->name, st.st_mode & 07777});
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    int inotify_;
+    int folder_;
+    std::atomic<bool> stop_{false};
+    std::vector<Sighting> seen_;
+    std::thread thread_;
+};
+
+// The umask, set for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST_P(Save, ThePrivateTextIsNeverReadableByOthersWhileItIsWritten)
+{
+    const Umask usual(022);
+    TempDir dir;
+    const std::string file = dir.file("diary.htm");
+    writeBytes(file, Before);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    const std::string big(16 << 20, 's'); // long enough to be written while the watcher looks
+
+    FolderWatcher watcher(dir.path());
+    ASSERT_TRUE(save(file, big));
+    const auto& seen = watcher.stop();
+    for (const auto& sighting : seen)
+        EXPECT_EQ(sighting.mode & 077, 0u) << sighting.name << " had mode " << std::oct << sighting.mode
+                                           << ": others could read the new text of a private file";
+    EXPECT_EQ(Kept::of(file).mode, 0600u);
+    EXPECT_EQ(readBytes(file), after(big));
+
+    // A brand-new file still gets the usual permissions, given only once its text is whole.
+    const Umask groupOnly(027);
+    const std::string fresh = dir.file("fresh.htm");
+    ASSERT_TRUE(save(fresh));
+    EXPECT_EQ(Kept::of(fresh).mode, 0640u);
+}
+
+// What saves that died in the middle left behind is cleared by the next save into the folder, as far
+// as it is certainly theirs: this user's files, named by the save, of a process that is gone.
+TEST_P(Save, RemovesWhatSavesThatDiedLeftBehind)
+{
+    TempDir dir;
+    const std::string file = dir.file("page.htm");
+    writeBytes(file, Before);
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string deadTag = ".tmp" + std::to_string(dead) + ".";
+    const std::string liveTag = ".tmp" + std::to_string(::getppid()) + ".";
+
+    enum Kind { File, ForeignFile, Link };
+    struct Row {
+        std::string name;
+        Kind kind;
+        bool removed;
+    };
+    const Row rows[] = {
+        {".page.htm" + deadTag + "0", File, true},
+        {".other.htm" + deadTag + "3", File, true}, // another document's save into the same folder
+        {".page.htm" + liveTag + "0", File, false}, // a save still running in another process
+        {".page.htm" + deadTag + "1", ForeignFile, false},
+        {".page.htm" + deadTag + "2", Link, false},
+        {"page.htm" + deadTag + "0", File, false}, // not a name the save gives
+        {".page.htm" + deadTag + "x", File, false},
+    };
+    const std::string victim = dir.file("victim");
+    writeBytes(victim, "keep");
+    for (const Row& row : rows) {
+        const std::string path = dir.file(row.name);
+        if (row.kind == Link) {
+            ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+        } else {
+            writeBytes(path, "half a save");
+        }
+        if (row.kind == ForeignFile) {
+            ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
+        }
+    }
+
+    ASSERT_TRUE(save(file));
+    for (const Row& row : rows) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(dir.file(row.name).c_str(), &st) != 0, row.removed) << row.name;
+    }
+    EXPECT_EQ(readBytes(victim), "keep");
+    EXPECT_EQ(readBytes(file), after("/usr/bin/b"));
+}
+
+// A link is written through, except one that another user planted in a sticky folder anyone may write.
+TEST_P(Save, ALinkIsFollowedOnlyWhereNobodyElseCanPlantIt)
+{
+    struct Row {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Row rows[] = {
+        {"another user's link in a sticky folder anyone may write", 01777, 0, Nobody, false},
+        {"the user's own link there", 01777, 0, 0, true},
+        {"the folder owner's link there", 01777, Nobody, Nobody, true},
+        {"another user's link in a folder only its owner may write", 0755, 0, Nobody, true},
+        {"another user's link in a world-writable folder without the sticky bit", 0777, 0, Nobody, true},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        const std::string shared = dir.file("shared");
+        const std::string victim = dir.file("private.htm"); // the user's own file, elsewhere
+        writeBytes(victim, Before);
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        const std::string link = shared + "/page.htm";
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), row.linkOwner, row.linkOwner), 0);
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, row.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
+
+        EXPECT_EQ(save(link), row.followed) << row.what;
+        EXPECT_EQ(readBytes(victim), row.followed ? after("/usr/bin/b") : Before) << row.what;
+        struct stat st {};
+        EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << row.what << ": the link must stay";
+    }
+}
+
+// A file the user made read-only is not replaced, though the folder would let a rename do it.
+TEST_P(Save, AReadOnlyFileOfTheUsersIsLeftAlone)
+{
+    TempDir dir;
+    const std::string file = dir.file("page.htm");
+    writeBytes(file, Before);
+    ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+
+    const pid_t child = ::fork(); // root may write anything: the user saves
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        ::_exit(save(file) ? 1 : errno == EACCES ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "a read-only file was replaced";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the failure does not say the permission is missing";
+    EXPECT_EQ(readBytes(file), Before);
+    EXPECT_EQ(Kept::of(file).mode, 0444u);
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"page.htm"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, Save, ::testing::ValuesIn(writers),

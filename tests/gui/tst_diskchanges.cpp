@@ -2,7 +2,18 @@
 // Keep, once per change) and before Save writes over it; a deleted file is mentioned once, by name,
 // and written anew by Save.
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFile>
 #include <QMessageBox>
@@ -38,6 +49,38 @@ void typeText(TScrivletEdit& editor, const QByteArray& text)
     editor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
 }
 
+// Rewrites the first bytes of `path` in place (same size, same inode) with `bytes`.
+bool rewriteStart(const QString& path, const char* bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    const bool done = fd >= 0 && ::pwrite(fd, bytes, std::strlen(bytes), 0) == ssize_t(std::strlen(bytes));
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+// Waits, watching a file with inotify (`watch`), until a reader has the file open and has read it a few times
+// (a peek at its first block reads it once or twice; the load reads it in many chunks), or `stop`.
+bool waitForALoadUnderWay(int watch, const std::atomic<bool>& stop)
+{
+    int reads = 0;
+    alignas(inotify_event) char buffer[4096];
+    while (!stop) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 5) <= 0)
+            continue;
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            reads = (event->mask & IN_OPEN) ? 0 : reads + ((event->mask & IN_ACCESS) ? 1 : 0);
+            if (reads >= 3)
+                return true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TstDiskChanges : public QObject {
@@ -53,6 +96,8 @@ private slots:
     void saveAsksBeforeOverwritingAChangedFile();
     void deletedFileIsMentionedOnce_data();
     void deletedFileIsMentionedOnce();
+    void changesTheLoadCannotSeeAreAsked_data();
+    void changesTheLoadCannotSeeAreAsked();
 };
 
 void TstDiskChanges::activationAsksOncePerChange_data()
@@ -326,6 +371,61 @@ void TstDiskChanges::deletedFileIsMentionedOnce()
     activateMainWindow(f);
     QCOMPARE(f.dialogs.messages.size(), modified ? 2 : 3);
     QCOMPARE(f.dialogs.messages.last().text, NotFoundText.arg(page));
+}
+
+void TstDiskChanges::changesTheLoadCannotSeeAreAsked_data()
+{
+    QTest::addColumn<bool>("duringLoad");
+    QTest::newRow("a same-size rewrite while a big file loads") << true;
+    QTest::newRow("a rewrite that puts the modification time back") << false;
+}
+
+// Changes that leave the file looking as it was when the load ended: Save still asks before writing
+// over them.
+void TstDiskChanges::changesTheLoadCannotSeeAreAsked()
+{
+    QFETCH(bool, duringLoad);
+    AppFixture f;
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QByteArray text = "<p>one</p>\r\n";
+    if (duringLoad)
+        text += QByteArray(48 << 20, 'x'); // long enough to be changed while it loads
+    QVERIFY(writeFile(page, text));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(page).constData(), &before), 0);
+
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> changed{false};
+    std::thread other;
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (duringLoad) {
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(page).constData(), IN_OPEN | IN_ACCESS) >= 0);
+        other = std::thread([&] { // another program writes while the load reads
+            changed = waitForALoadUnderWay(watch, loaded) && rewriteStart(page, "<p>two</p>");
+        });
+    }
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    loaded = true;
+    if (duringLoad) {
+        other.join();
+        if (!changed)
+            QSKIP("the load was over before the file could be changed");
+    } else {
+        QVERIFY(rewriteStart(page, "<p>two</p>"));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(page).constData(), times, 0), 0);
+    }
+    ::close(watch);
+    const QByteArray theirs = readFile(page);
+    TScrivletEdit& editor = *f.editor();
+    typeText(editor, "mine ");
+
+    f.dialogs.choiceAnswers = {1}; // Cancel
+    QVERIFY(!editor.Save());
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages.last().text,
+             QStringLiteral("The file %1 has changed on disk since it was read. Overwrite it?").arg(page));
+    QVERIFY(readFile(page) == theirs);
 }
 
 QTEST_MAIN(TstDiskChanges)

@@ -1,6 +1,9 @@
 // Documents through the running program: new, start-up, open, save, save as, the save-changes prompt,
 // shutdown, the byte round trip, and find.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -323,30 +326,83 @@ void TstDocuments::saveAsCancelled()
 
 void TstDocuments::saveFailure_data()
 {
-    QTest::addColumn<bool>("frozenFolder");
-    QTest::newRow("new file in a folder that refuses new entries") << true;
-    QTest::newRow("folder that does not exist") << false;
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("new file in a folder that refuses new entries")
+        << "frozen" << "You have no permission to write in this folder.";
+    QTest::newRow("folder that does not exist") << "missing" << "The folder does not exist.";
+    QTest::newRow("a file the user made read-only")
+        << "read-only" << "The file is read-only: you have no permission to change it.";
+    QTest::newRow("a link another user planted in a shared folder")
+        << "planted" << "The file is a link another user made in a shared folder: it is not followed.";
 }
 
 void TstDocuments::saveFailure()
 {
-    QFETCH(bool, frozenFolder);
+    QFETCH(QString, situation);
+    QFETCH(QString, reason);
+    const bool frozenFolder = situation == QLatin1String("frozen");
+    const bool readOnly = situation == QLatin1String("read-only");
+    const bool planted = situation == QLatin1String("planted");
+    if ((readOnly || planted) && ::geteuid() != 0)
+        QSKIP("needs root (as CI runs) to save as another user");
     AppFixture f;
     QDir(f.dir.path()).mkdir(QStringLiteral("sub"));
-    const QString folder = f.path(frozenFolder ? QStringLiteral("sub") : QStringLiteral("missing"));
+    const QString folder = f.path(situation == QLatin1String("missing") ? QStringLiteral("missing") : QStringLiteral("sub"));
     const QString file = folder + QStringLiteral("/b.htm"); // a new file: cannot be made there
     const QString existing = folder + QStringLiteral("/a.htm");
-    if (frozenFolder)
+    if (frozenFolder || readOnly)
         QVERIFY(writeFile(existing, "old"));
     FrozenFolder freeze(frozenFolder ? folder : QString());
     if (frozenFolder && !freeze.frozen)
         QSKIP("chattr +i is not available here");
 
+    if (planted) {
+        // In a shared folder (sticky, anyone may write), another user's link to the user's own file.
+        const QString own = f.path(QStringLiteral("own.htm"));
+        QVERIFY(writeFile(own, "old"));
+        QVERIFY(QFile::link(own, existing));
+        QCOMPARE(::lchown(QFile::encodeName(existing).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        f.dialogs.openAnswers << existing;
+        f.frame->routeCommand(cmd::CmFileOpen);
+        typeText(*f.editor(), "new ");
+        f.frame->routeCommand(cmd::CmFileSave);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Unable to write file %1 to disk.\n\n%2").arg(existing, reason));
+        QVERIFY(isModified(*f.editor()));
+        QCOMPARE(readFile(own), QByteArray("old"));
+        return;
+    }
+    if (readOnly) {
+        // The user's own file, read-only to them, in a folder they may write; root may write
+        // anything, so the user (nobody here) is who saves.
+        const QByteArray name = QFile::encodeName(existing);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(name.constData(), 0444), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.dir.path()).constData(), 0711), 0);
+        f.dialogs.openAnswers << existing;
+        f.frame->routeCommand(cmd::CmFileOpen);
+        typeText(*f.editor(), "new ");
+        QCOMPARE(::seteuid(65534), 0);
+        f.frame->routeCommand(cmd::CmFileSave);
+        QCOMPARE(::seteuid(0), 0);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Unable to write file %1 to disk.\n\n%2").arg(existing, reason));
+        QVERIFY(isModified(*f.editor()));
+        QCOMPARE(readFile(existing), QByteArray("old"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.htm")});
+        return;
+    }
+
     f.frame->routeCommand(cmd::CmFileNew);
     f.dialogs.saveAnswers << file;
     f.frame->routeCommand(cmd::CmFileSaveAs);
     QCOMPARE(f.dialogs.messages.size(), 1);
-    QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Unable to write file %1 to disk.").arg(file));
+    QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Unable to write file %1 to disk.\n\n%2").arg(file, reason));
     QVERIFY(isModified(*f.editor()));
     QCOMPARE(f.child()->windowTitle(), QStringLiteral("New Document"));
     QVERIFY(f.app->recentFiles().entries().empty());
