@@ -129,7 +129,7 @@ Figures measureFile(scrivlet::TScrivletFrame& frame, const QString& path, qsizet
     TMDIScrivletChild* child = nullptr;
     {
         const Stopwatch t;
-        child = frame.client()->OpenFile(local.constData());
+        child = frame.documentArea()->OpenFile(local.constData());
         child->client->viewport()->grab();
         f.openMs = t.ms();
         f.quietMs = bench::quietAfterMs(t);
@@ -175,7 +175,7 @@ struct JournalFigures {
 JournalFigures measureJournal(scrivlet::TScrivletFrame& frame, scrivlet::RecoveryJournal& journal, const QString& path)
 {
     JournalFigures j;
-    TMDIScrivletChild* child = frame.client()->OpenFile(QFile::encodeName(path).constData());
+    TMDIScrivletChild* child = frame.documentArea()->OpenFile(QFile::encodeName(path).constData());
     scrivlet::TScrivletEdit& editor = *child->client;
     child->client->viewport()->grab();
     keystroke(editor, editor.SendScintilla(Sci::SCI_GETLENGTH));

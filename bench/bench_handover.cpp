@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         secondEnds.push_back(ended);
         if (second.exitCode() != 0)
             std::fprintf(stderr, "run %d: the second start ended with %d\n", i, second.exitCode());
-        app.mainWindow()->client()->closeAllSubWindows();
+        app.mainWindow()->documentArea()->closeAllSubWindows();
         runUntil([] { return false; }, 200);
     }
 

@@ -135,7 +135,7 @@ Figures measure(scrivlet::TScrivletFrame& frame, const QString& path, qsizetype 
     TMDIScrivletChild* child = nullptr;
     {
         const Stopwatch t;
-        child = frame.client()->OpenFile(local.constData());
+        child = frame.documentArea()->OpenFile(local.constData());
         child->client->viewport()->grab();
         f.paintedMs = t.ms();
         settle(*child->client);

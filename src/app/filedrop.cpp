@@ -42,7 +42,7 @@ void openDocumentFiles(TScrivletFrame& frame, const DocumentContext& documents, 
 {
     for (const QString& path : paths) {
         const QByteArray name = QFile::encodeName(path);
-        if (frame.client()->OpenFile(name.constData()))
+        if (frame.documentArea()->OpenFile(name.constData()))
             documents.addRecentFile(name.toStdString());
     }
 }

@@ -199,7 +199,7 @@ void offerRecovery(TScrivletApp& app)
     }
     if (answer != RecoveryDialog::Recover || !app.mainWindow())
         return;
-    TMDIScrivletClient& client = *app.mainWindow()->client();
+    TMDIScrivletClient& client = *app.mainWindow()->documentArea();
     QList<QPointer<TMDIScrivletChild>> startup;
     for (TMDIScrivletChild* child : client.children())
         if (isUntouchedStartupDocument(*child->client))

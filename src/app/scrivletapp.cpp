@@ -112,7 +112,7 @@ void TScrivletApp::CmExit()
 void TScrivletApp::CmFileSelected(unsigned wp)
 {
     const std::string path = recentFiles_.GetMenuText(static_cast<int>(wp));
-    frame_->client()->OpenFile(path.c_str());
+    frame_->documentArea()->OpenFile(path.c_str());
 }
 
 void TScrivletApp::CeExit(TCommandEnabler& tce)

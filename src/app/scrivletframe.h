@@ -33,7 +33,7 @@ public:
                    const SettingsRecord& settings, bool startupDocument);
     ~TScrivletFrame() override;
 
-    TMDIScrivletClient* client() const { return client_; }
+    TMDIScrivletClient* documentArea() const { return client_; }
     QToolBar* toolbar() const { return toolbar_; }
 
     // Delivers `id` to the first object on the chain that answers it; false when none did.

@@ -16,8 +16,8 @@ namespace scrivlet {
 LastSession currentSession(const TScrivletFrame& frame)
 {
     LastSession session;
-    const TMDIScrivletChild* active = frame.client()->activeChild();
-    for (TMDIScrivletChild* child : frame.client()->children()) {
+    const TMDIScrivletChild* active = frame.documentArea()->activeChild();
+    for (TMDIScrivletChild* child : frame.documentArea()->children()) {
         const QString path = child->client->FileName();
         if (path.isEmpty())
             continue; // never saved: nothing to reopen
@@ -39,7 +39,7 @@ void reopenSession(TScrivletFrame& frame, const DocumentContext& documents, cons
             missing << QFile::decodeName(QByteArray::fromStdString(document.path));
             continue;
         }
-        TMDIScrivletChild* child = frame.client()->OpenFile(document.path.c_str());
+        TMDIScrivletChild* child = frame.documentArea()->OpenFile(document.path.c_str());
         if (!child)
             continue;
         // The editor keeps the caret inside the text, however the file changed meanwhile.
@@ -48,7 +48,7 @@ void reopenSession(TScrivletFrame& frame, const DocumentContext& documents, cons
             front = child;
     }
     if (front)
-        frame.client()->setActiveSubWindow(front);
+        frame.documentArea()->setActiveSubWindow(front);
     if (!missing.isEmpty())
         documents.dialogProvider().message(
             &frame, QStringLiteral("Scrivlet"),

@@ -101,11 +101,10 @@ void FileEditor::redo()
     QsciScintilla::redo();
 }
 
-int FileEditor::showMessage(const QString& text, int icon, int buttons)
+QMessageBox::StandardButton FileEditor::showMessage(const QString& text, QMessageBox::Icon icon,
+                                                    QMessageBox::StandardButtons buttons)
 {
-    return context_.dialogProvider().message(this, QApplication::applicationName(), text,
-                                              static_cast<QMessageBox::Icon>(icon),
-                                              static_cast<QMessageBox::StandardButtons>(buttons));
+    return context_.dialogProvider().message(this, QApplication::applicationName(), text, icon, buttons);
 }
 
 bool FileEditor::ReplaceWith(const QString& path)

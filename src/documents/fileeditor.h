@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <Qsci/qsciscintilla.h>
@@ -116,7 +117,8 @@ protected:
     // Runs after a file was loaded into the editor, before its name is set.
     virtual void documentLoaded() {}
     // Shows a message box captioned with the application's name.
-    int showMessage(const QString& text, int icon, int buttons);
+    QMessageBox::StandardButton showMessage(const QString& text, QMessageBox::Icon icon,
+                                            QMessageBox::StandardButtons buttons);
 
 private:
     void reportReadFailure(const QString& path, bool outOfMemory);

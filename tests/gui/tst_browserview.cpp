@@ -68,7 +68,7 @@ private slots:
         QDir().mkpath(docDir);
         const QString doc = docDir + QStringLiteral("/a;touch pwned.htm");
         QVERIFY(writeFile(doc, "<p>old</p>\n"));
-        f.client()->OpenFile(QFile::encodeName(doc).constData());
+        f.documentArea()->OpenFile(QFile::encodeName(doc).constData());
         replaceText(*f.editor(), "<p>new</p>\n");
 
         f.dialogs.messageAnswers = {QMessageBox::Yes};
@@ -97,7 +97,7 @@ private slots:
         f.app->settings().BrowserPath = QFile::encodeName(makeRecorder(f.path(QStringLiteral("rec")), record)).toStdString();
         const QString doc = f.path(QStringLiteral("page.htm"));
         QVERIFY(writeFile(doc, "<p>old</p>\n"));
-        f.client()->OpenFile(QFile::encodeName(doc).constData());
+        f.documentArea()->OpenFile(QFile::encodeName(doc).constData());
         replaceText(*f.editor(), "<p>changed</p>\n");
 
         f.dialogs.messageAnswers = {QMessageBox::No};
@@ -116,7 +116,7 @@ private slots:
         const QString record = f.path(QStringLiteral("record.txt"));
         f.app->settings().SysBrowser = false;
         f.app->settings().BrowserPath = QFile::encodeName(makeRecorder(f.path(QStringLiteral("rec")), record)).toStdString();
-        f.client()->OpenFile(nullptr);
+        f.documentArea()->OpenFile(nullptr);
         replaceText(*f.editor(), "<h1>fresh</h1>\n");
         const QString doc = f.path(QStringLiteral("fresh page.htm"));
         f.dialogs.saveAnswers = {doc};
@@ -158,12 +158,12 @@ private slots:
         f.app->settings().BrowserPath = QFile::encodeName(browserPath).toStdString();
         const QString doc = f.path(QStringLiteral("page.htm"));
         if (untitled) {
-            f.client()->OpenFile(nullptr);
+            f.documentArea()->OpenFile(nullptr);
             f.dialogs.saveAnswers = {QString()}; // the save-as dialog is cancelled
             replaceText(*f.editor(), "<p>x</p>\n");
         } else {
             QVERIFY(writeFile(doc, "<p>x</p>\n"));
-            f.client()->OpenFile(QFile::encodeName(doc).constData());
+            f.documentArea()->OpenFile(QFile::encodeName(doc).constData());
         }
         f.dialogs.messageAnswers = {QMessageBox::Yes};
         f.frame->routeCommand(cmd::CmBrowserView);
@@ -212,7 +212,7 @@ private slots:
         const QString before = QDir::currentPath();
         auto back = qScopeGuard([&] { QDir::setCurrent(before); });
         QVERIFY(QDir::setCurrent(f.dir.path()));
-        f.client()->OpenFile(QFile::encodeName(docName).constData()); // as a recent-file entry names it
+        f.documentArea()->OpenFile(QFile::encodeName(docName).constData()); // as a recent-file entry names it
         f.dialogs.messageAnswers = {QMessageBox::Yes};
         f.frame->routeCommand(cmd::CmBrowserView);
 
@@ -311,7 +311,7 @@ private slots:
         f.app->settings().BrowserPath = "/nonexistent/not-this-one";
         const QString doc = f.path(QStringLiteral("my page #1.htm"));
         QVERIFY(writeFile(doc, "<html><body>hi</body></html>\n"));
-        f.client()->OpenFile(QFile::encodeName(doc).constData());
+        f.documentArea()->OpenFile(QFile::encodeName(doc).constData());
         f.dialogs.messageAnswers = {QMessageBox::Yes};
         f.frame->routeCommand(cmd::CmBrowserView);
 

@@ -140,7 +140,7 @@ void TstDesktopUse::filesOpenAsOpenDoes()
     openDocumentFiles(*f.frame, f.app->documentContext(), {a, missing, b});
     AppFixture::settle();
 
-    const QList<TMDIScrivletChild*> children = f.client()->children();
+    const QList<TMDIScrivletChild*> children = f.documentArea()->children();
     QCOMPARE(children.size(), 3);
     QCOMPARE(children[0]->client->FileName(), a);
     QCOMPARE(documentBytes(*children[0]->client), QByteArray("<p>a</p>"));
@@ -201,7 +201,7 @@ void TstDesktopUse::drops()
         data.setText(QStringLiteral("<b>"));
     }
     QWidget* widget = target == QLatin1String("frame") ? static_cast<QWidget*>(f.frame)
-                      : target == QLatin1String("area") ? f.client()->viewport()
+                      : target == QLatin1String("area") ? f.documentArea()->viewport()
                                                         : editor.viewport();
     QCOMPARE(dropOn(widget, data), taken);
 
@@ -376,7 +376,7 @@ void TstDesktopUse::statusIndicatorsFollowTheCaretAndTheDocument()
     second->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
     AppFixture::settle();
     QCOMPARE(position->text(), QStringLiteral("Ln 1, Col 1"));
-    f.client()->setActiveSubWindow(f.client()->children().first());
+    f.documentArea()->setActiveSubWindow(f.documentArea()->children().first());
     AppFixture::settle();
     QCOMPARE(position->text(), QStringLiteral("Ln 2, Col 5"));
 
@@ -386,7 +386,7 @@ void TstDesktopUse::statusIndicatorsFollowTheCaretAndTheDocument()
     QCOMPARE(state->text(), QString());
     QCOMPARE(readFile(file), QByteArray("one\r\n\txyztwo\r\n"));
     f.dialogs.messageAnswers << QMessageBox::No;
-    for (TMDIScrivletChild* child : f.client()->children())
+    for (TMDIScrivletChild* child : f.documentArea()->children())
         child->close();
     AppFixture::settle();
     QCOMPARE(f.childCount(), 0);

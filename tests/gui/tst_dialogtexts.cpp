@@ -126,7 +126,7 @@ QStringList printingWindowClipped(AppFixture& f)
         });
         return int(QDialog::Accepted);
     };
-    f.client()->OpenFile(nullptr);
+    f.documentArea()->OpenFile(nullptr);
     f.frame->routeCommand(cmd::CmFilePrint);
     f.app->setDialogProvider(f.dialogs);
     return problems;

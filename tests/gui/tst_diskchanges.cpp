@@ -117,7 +117,7 @@ void TstDiskChanges::activationAsksOncePerChange()
     AppFixture f;
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, "<p>one</p>\r\n"));
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     TScrivletEdit& editor = *f.editor();
     if (modified)
         typeText(editor, "typed");
@@ -181,7 +181,7 @@ void TstDiskChanges::keyOnTheRealQuestion()
     f.app->setDialogProvider(realDialogs);
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, "<p>mine</p>\r\n"));
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     TScrivletEdit& editor = *f.editor();
     if (modified)
         typeText(editor, "typed ");
@@ -246,7 +246,7 @@ void TstDiskChanges::reloadKeepsCaretAndView()
     AppFixture f;
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, numberedLines(300, "line %03d of the page")));
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     TScrivletEdit& editor = *f.editor();
     if (modified)
         typeText(editor, "typed ");
@@ -275,13 +275,13 @@ void TstDiskChanges::activatingTheDocumentWindowAsks()
     AppFixture f;
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, "one"));
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     TMDIScrivletChild* first = f.child();
-    f.client()->OpenFile(nullptr);
+    f.documentArea()->OpenFile(nullptr);
     QVERIFY(f.child() != first);
     QVERIFY(writeFile(page, "changed"));
     f.dialogs.choiceAnswers = {0};
-    f.client()->setActiveSubWindow(first);
+    f.documentArea()->setActiveSubWindow(first);
     AppFixture::settle();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages.first().text, ChangedText.arg(page));
@@ -293,7 +293,7 @@ void TstDiskChanges::saveAsksBeforeOverwritingAChangedFile()
     AppFixture f;
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, "one"));
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     TScrivletEdit& editor = *f.editor();
     typeText(editor, "mine ");
     QVERIFY(writeFile(page, "theirs"));
@@ -335,7 +335,7 @@ void TstDiskChanges::deletedFileIsMentionedOnce()
     AppFixture f;
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, "one"));
-    TMDIScrivletChild* pageWindow = f.client()->OpenFile(QFile::encodeName(page).constData());
+    TMDIScrivletChild* pageWindow = f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     TScrivletEdit& editor = *f.editor();
     if (modified)
         typeText(editor, "two ");
@@ -350,8 +350,8 @@ void TstDiskChanges::deletedFileIsMentionedOnce()
     QCOMPARE(documentBytes(editor), modified ? QByteArray("two one") : QByteArray("one"));
 
     activateMainWindow(f);
-    f.client()->OpenFile(nullptr);
-    f.client()->setActiveSubWindow(pageWindow);
+    f.documentArea()->OpenFile(nullptr);
+    f.documentArea()->setActiveSubWindow(pageWindow);
     AppFixture::settle();
     QCOMPARE(f.dialogs.messages.size(), 1); // once, however often the document comes back to the front
 
@@ -404,7 +404,7 @@ void TstDiskChanges::changesTheLoadCannotSeeAreAsked()
             changed = waitForALoadUnderWay(watch, loaded) && rewriteStart(page, "<p>two</p>");
         });
     }
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     loaded = true;
     if (duringLoad) {
         other.join();

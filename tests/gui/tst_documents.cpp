@@ -161,7 +161,7 @@ void TstDocuments::startupDocument()
     QCOMPARE(documentBytes(*f.editor()), QByteArray(" "));
     QVERIFY(!isModified(*f.editor()));
     QCOMPARE(f.child()->windowTitle(), QStringLiteral("New Document"));
-    QVERIFY(!f.client()->saveChild);
+    QVERIFY(!f.documentArea()->saveChild);
     // Closing it asks nothing.
     QPointer<TMDIScrivletChild> child = f.child();
     child->close();
@@ -198,7 +198,7 @@ void TstDocuments::horizontalScrollBarOnlyForWideLines()
     } else if (document == 2) {
         const QString empty = f.path(QStringLiteral("empty.htm"));
         QVERIFY(writeFile(empty, {}));
-        f.client()->OpenFile(QFile::encodeName(empty).constData());
+        f.documentArea()->OpenFile(QFile::encodeName(empty).constData());
     }
     TScrivletEdit& editor = *f.editor();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -499,19 +499,19 @@ void TstDocuments::closeMainWindowShowsEachDocumentAskedAbout()
         }
     } dialogs;
     AppFixture f(QByteArray("[Options]\r\nBlankFile=0\r\n"));
-    dialogs.client = f.client();
+    dialogs.client = f.documentArea();
     f.app->setDialogProvider(dialogs);
     const QString page = f.path(QStringLiteral("page.htm"));
     QVERIFY(writeFile(page, "<p>page</p>\r\n"));
-    f.client()->OpenFile(QFile::encodeName(page).constData());
+    f.documentArea()->OpenFile(QFile::encodeName(page).constData());
     typeText(*f.editor(), "edited ");
     TMDIScrivletChild* pageWindow = f.child();
-    f.client()->OpenFile(nullptr); // modified from the start, untitled
+    f.documentArea()->OpenFile(nullptr); // modified from the start, untitled
     TMDIScrivletChild* untitled = f.child();
-    f.client()->OpenFile(nullptr);
+    f.documentArea()->OpenFile(nullptr);
     prepareWordSelection(*f.editor()); // unmodified: not asked about
     untitled->showMinimized();
-    f.client()->setActiveSubWindow(f.client()->children().last());
+    f.documentArea()->setActiveSubWindow(f.documentArea()->children().last());
     AppFixture::settle();
     QVERIFY(f.child() != pageWindow && f.child() != untitled);
 
@@ -606,7 +606,7 @@ void TstDocuments::findDialog()
     QCOMPARE(searchDialogs(f.frame).size(), 2);
 
     // Dismissing the dialog offers Find again.
-    f.client()->setActiveSubWindow(firstChild);
+    f.documentArea()->setActiveSubWindow(firstChild);
     QCOMPARE(f.editor(), first);
     dialog->reject();
     AppFixture::settle();

@@ -47,7 +47,7 @@ bool makeSparseFile(const QString& path, qint64 size)
 // an empty string when all went as it should, else what went wrong.
 QString openTooLargeKeepsOthers(AppFixture& f, const QString& path)
 {
-    f.client()->OpenFile(nullptr);
+    f.documentArea()->OpenFile(nullptr);
     TScrivletEdit& other = *f.editor();
     typeText(other, "unsaved typing");
     const QByteArray before = documentBytes(other);
@@ -86,7 +86,7 @@ int runUnderAddressLimit()
 
         // A Replace All that would grow the document by 400 MB: refused, undone, reported.
         f.dialogs.messages.clear();
-        f.client()->OpenFile(nullptr);
+        f.documentArea()->OpenFile(nullptr);
         TScrivletEdit& editor = *f.editor();
         editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
         typeText(editor, QByteArray("x\n").repeated(50000));

@@ -243,7 +243,7 @@ class TestPrinting : public QObject {
 
     TMDIScrivletChild* newDocument()
     {
-        auto* client = app_->mainWindow()->client();
+        auto* client = app_->mainWindow()->documentArea();
         TMDIScrivletChild* child = client->OpenFile(nullptr);
         client->setActiveSubWindow(child);
         return child;
@@ -300,7 +300,7 @@ private slots:
 
     void cleanup()
     {
-        for (auto* child : app_->mainWindow()->client()->children())
+        for (auto* child : app_->mainWindow()->documentArea()->children())
             child->client->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
         app_.reset();
     }
@@ -500,7 +500,7 @@ private slots:
     {
         if (!queueProblem_.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no CUPS PDF queue: ") + queueProblem_));
-        auto* client = app_->mainWindow()->client();
+        auto* client = app_->mainWindow()->documentArea();
         TMDIScrivletChild* first = newDocument();
         dialogs_.pageChoice.paper = QStringLiteral("A5");
         app_->mainWindow()->routeCommand(cmd::CmFilePrintSetup);

@@ -133,7 +133,7 @@ void TstRecoveryOffer::offersTheWorkAndRecoversTheChosen()
 
     QCOMPARE(dialogs.execTitles, QStringList({QStringLiteral("Scrivlet")}));
     // The two chosen documents, unsaved, and nothing else: the start-up document made way.
-    const QList<TMDIScrivletChild*> children = f.client()->children();
+    const QList<TMDIScrivletChild*> children = f.documentArea()->children();
     QCOMPARE(children.size(), 2);
     QCOMPARE(documentBytes(*children[0]->client), holiday);
     QVERIFY(children[0]->client->FileName().isEmpty());

@@ -168,7 +168,7 @@ void TstRouting::tagActsOnActiveDocument()
     f.frame->routeCommand(cmd::CmFileNew);
     TMDIScrivletChild* second = f.child();
     QVERIFY(first != second);
-    f.client()->setActiveSubWindow(first);
+    f.documentArea()->setActiveSubWindow(first);
     QCOMPARE(f.child(), first);
     const QByteArray before = documentBytes(*second->client);
     QVERIFY(f.frame->routeCommand(cmd::CmBold));
@@ -187,7 +187,7 @@ void TstRouting::toolbarFollowsActivationAndClosing()
     f.frame->routeCommand(cmd::CmFileOpen); // not modified, nothing to undo
     QVERIFY(!f.frame->isCommandEnabled(cmd::CmEditUndo));
     QVERIFY(!enabledToolbarButtons(*f.frame).contains(cmd::CmFileSave));
-    f.client()->setActiveSubWindow(modified);
+    f.documentArea()->setActiveSubWindow(modified);
     QVERIFY(enabledToolbarButtons(*f.frame).contains(cmd::CmFileSave));
     f.dialogs.messageAnswers << QMessageBox::No;
     modified->close();
@@ -209,7 +209,7 @@ void TstRouting::everyCommandHasItsHandler()
         switch (row.answeredBy) {
         case Answerer::Editor: target = child->client; break;
         case Answerer::DocumentWindow: target = child; break;
-        case Answerer::DocumentArea: target = f.client(); break;
+        case Answerer::DocumentArea: target = f.documentArea(); break;
         case Answerer::Application: target = f.app.get(); break;
         case Answerer::Nobody: continue;
         }

@@ -18,7 +18,7 @@ namespace {
 const QByteArray kNoStartDocument("[Options]\r\nBlankFile=0\r\n");
 const QByteArray kStartDocument("[Options]\r\nBlankFile=1\r\n");
 
-QSize areaSize(AppFixture& f) { return f.client()->viewport()->size(); }
+QSize areaSize(AppFixture& f) { return f.documentArea()->viewport()->size(); }
 
 QSize defaultSize(AppFixture& f) { return QSize(areaSize(f).width() * 3 / 4, areaSize(f).height() * 3 / 4); }
 
@@ -60,7 +60,7 @@ void TstWindowPlacement::newWindowsCascadeAndWrap()
     int step = 0;
     bool wrapped = false;
     for (int i = 0; i < 12 && !wrapped; ++i) {
-        TMDIScrivletChild* child = f.client()->OpenFile(nullptr);
+        TMDIScrivletChild* child = f.documentArea()->OpenFile(nullptr);
         AppFixture::settle();
         QVERIFY(!child->isMaximized());
         step = captionHeight(*child);
@@ -94,9 +94,9 @@ void TstWindowPlacement::restoredWindowTakesDefaultPlace()
     QFETCH(bool, startDocument);
     AppFixture f(startDocument ? kStartDocument : kNoStartDocument);
     if (!startDocument) {
-        f.client()->OpenFile(nullptr)->showMaximized();
+        f.documentArea()->OpenFile(nullptr)->showMaximized();
         AppFixture::settle();
-        TMDIScrivletChild* child = f.client()->OpenFile(nullptr);
+        TMDIScrivletChild* child = f.documentArea()->OpenFile(nullptr);
         QVERIFY(child->isMaximized());
     }
     TMDIScrivletChild* child = f.child();
@@ -122,13 +122,13 @@ void TstWindowPlacement::cascadePlacesWindowsAsNewDoes()
     QFETCH(bool, frontMaximized);
     AppFixture f(kNoStartDocument);
     for (int i = 0; i < 4; ++i)
-        f.client()->OpenFile(nullptr);
+        f.documentArea()->OpenFile(nullptr);
     AppFixture::settle();
-    const QList<TMDIScrivletChild*> children = f.client()->children();
+    const QList<TMDIScrivletChild*> children = f.documentArea()->children();
     children[0]->setGeometry(300, 200, 120, 90);
     children[2]->showMinimized();
     TMDIScrivletChild* front = children[1];
-    f.client()->setActiveSubWindow(front);
+    f.documentArea()->setActiveSubWindow(front);
     if (frontMaximized)
         front->showMaximized();
     AppFixture::settle();
@@ -136,7 +136,7 @@ void TstWindowPlacement::cascadePlacesWindowsAsNewDoes()
     QVERIFY(f.frame->routeCommand(cmd::CmCascadeChildren));
     AppFixture::settle();
     QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* window : f.client()->subWindowList(QMdiArea::StackingOrder))
+    for (QMdiSubWindow* window : f.documentArea()->subWindowList(QMdiArea::StackingOrder))
         if (!window->isMinimized())
             shown << window;
     QCOMPARE(shown.size(), 3);

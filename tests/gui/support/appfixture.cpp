@@ -90,10 +90,10 @@ AppFixture::~AppFixture()
     settle();
 }
 
-TMDIScrivletClient* AppFixture::client() const { return frame->client(); }
-TMDIScrivletChild* AppFixture::child() const { return client()->activeChild(); }
+TMDIScrivletClient* AppFixture::documentArea() const { return frame->documentArea(); }
+TMDIScrivletChild* AppFixture::child() const { return documentArea()->activeChild(); }
 TScrivletEdit* AppFixture::editor() const { return child() ? child()->client : nullptr; }
-int AppFixture::childCount() const { return int(client()->children().size()); }
+int AppFixture::childCount() const { return int(documentArea()->children().size()); }
 
 void AppFixture::settle()
 {

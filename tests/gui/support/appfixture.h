@@ -77,7 +77,7 @@ public:
 
     QString path(const QString& name) const { return dir.filePath(name); }
     QString iniPath() const { return dir.filePath(QStringLiteral("scrivlet.ini")); }
-    TMDIScrivletClient* client() const;
+    TMDIScrivletClient* documentArea() const;
     TMDIScrivletChild* child() const; // the active document window
     TScrivletEdit* editor() const;    // its editor
     int childCount() const;
