@@ -5,6 +5,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include "platform/editoradapter.h"
 #include "platform/memoryguard.h"
 
 namespace scrivlet {
@@ -12,18 +13,6 @@ namespace scrivlet {
 namespace {
 
 using Sci = QsciScintillaBase;
-
-// Ends the undo step it began, also when the edit inside throws.
-class UndoStep {
-public:
-    explicit UndoStep(Sci& editor) : editor_(editor) { editor_.SendScintilla(Sci::SCI_BEGINUNDOACTION); }
-    ~UndoStep() { editor_.SendScintilla(Sci::SCI_ENDUNDOACTION); }
-    UndoStep(const UndoStep&) = delete;
-    UndoStep& operator=(const UndoStep&) = delete;
-
-private:
-    Sci& editor_;
-};
 
 // Where the caret and the view stand, by line and byte column, to be found again in a new text.
 struct ViewPlace {

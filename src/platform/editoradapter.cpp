@@ -17,18 +17,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// Groups every change made while it lives into one undo step; nesting is allowed by the editor.
-class UndoStep {
-public:
-    explicit UndoStep(Sci& editor) : editor_(editor) { editor_.SendScintilla(Sci::SCI_BEGINUNDOACTION); }
-    ~UndoStep() { editor_.SendScintilla(Sci::SCI_ENDUNDOACTION); }
-    UndoStep(const UndoStep&) = delete;
-    UndoStep& operator=(const UndoStep&) = delete;
-
-private:
-    Sci& editor_;
-};
-
 } // namespace
 
 QuietEdit::QuietEdit(Sci& editor)

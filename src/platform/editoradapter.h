@@ -5,12 +5,29 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <Qsci/qsciscintillabase.h>
 
 #include "core/insertplan.h"
 
 class QsciScintillaBase;
 
 namespace scrivlet {
+
+// Groups every change made while it lives into one undo step, also when the edit inside throws;
+// nesting is allowed by the editor.
+class UndoStep {
+public:
+    explicit UndoStep(QsciScintillaBase& editor) : editor_(editor)
+    {
+        editor_.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    }
+    ~UndoStep() { editor_.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION); }
+    UndoStep(const UndoStep&) = delete;
+    UndoStep& operator=(const UndoStep&) = delete;
+
+private:
+    QsciScintillaBase& editor_;
+};
 
 // While it lives, holds back the editor's per-change notifications (SCN_MODIFIED); when it ends and
 // the text changed, raises the editor's change signals once (SCEN_CHANGE, and textChanged and, when

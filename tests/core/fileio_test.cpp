@@ -21,6 +21,7 @@ namespace {
 
 using namespace scrivlet::fileio;
 using scrivlet::testing::TempDir;
+using scrivlet::testing::Umask;
 using scrivlet::testing::readBytes;
 using scrivlet::testing::writeBytes;
 
@@ -30,16 +31,6 @@ mode_t modeOf(const std::string& path)
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
-
-// Sets the umask for the life of the object.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
 
 TEST(TemporaryFile, HasItsModeFromTheFirstByteAndReplacesTheTargetWhole)
 {

@@ -31,6 +31,7 @@ namespace {
 
 using namespace scrivlet;
 using scrivlet::testing::TempDir;
+using scrivlet::testing::Umask;
 using scrivlet::testing::readBytes;
 using scrivlet::testing::writeBytes;
 
@@ -408,16 +409,6 @@ private:
     std::atomic<bool> stop_{false};
     std::vector<Sighting> seen_;
     std::thread thread_;
-};
-
-// The umask, set for the life of the object.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
-
-private:
-    mode_t old_;
 };
 
 TEST_P(Save, ThePrivateTextIsNeverReadableByOthersWhileItIsWritten)

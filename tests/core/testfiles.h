@@ -3,6 +3,7 @@
 // Real files in a fresh folder per test, removed afterwards.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,16 @@
 #include <vector>
 
 namespace scrivlet::testing {
+
+// Sets the umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
 
 class TempDir {
 public:
