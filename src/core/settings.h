@@ -15,6 +15,12 @@ struct SettingsRecord {
     int MRUSize = 4;         // "MRUSize": requested length of the recent-files list (not capped)
     std::string settingsPath; // absolute path of the settings file, fixed at start-up
     std::string BrowserPath; // "BrowserPath": external browser program
+
+    // The editor's help with HTML while typing, each of it on unless switched off.
+    bool closeTags = true;  // "CloseTags": ">" adds the end tag, "</" completes the open element
+    bool completeNames = true; // "CompleteNames": lists of element, attribute and entity names
+    bool matchTags = true;  // "MatchTags": the tag at the caret and its partner are highlighted
+    bool foldElements = true; // "FoldElements": elements, comments and scripts fold in a margin
 };
 
 // The settings file of a start directory: an existing file there whose name equals "scrivlet.ini"

@@ -45,6 +45,16 @@ std::string_view withoutLeadingBlanks(std::string_view text)
     return text.substr(i);
 }
 
+// The last tag that starts before `end`: the one the caret's tag follows.
+std::optional<HtmlTag> previousTag(ZonedText page, std::size_t end)
+{
+    for (std::size_t i = end; i-- > 0;)
+        if (page.tagOpenAt(i))
+            if (std::optional<HtmlTag> tag = readTag(page.text, i, end))
+                return tag;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<HtmlTag> innermostOpenElement(ZonedText page, std::size_t end)
@@ -75,16 +85,24 @@ std::optional<HtmlTag> innermostOpenElement(ZonedText page, std::size_t end)
     return std::nullopt;
 }
 
-std::string endTagForGreaterThan(ZonedText before, std::string_view after)
+std::optional<HtmlTag> unfinishedTagBefore(ZonedText before)
 {
     const std::optional<std::size_t> start = tagStartBefore(before);
     if (!start)
+        return std::nullopt;
+    std::optional<HtmlTag> tag = readTag(before.text, *start, before.size());
+    if (!tag || tag->complete)
+        return std::nullopt;
+    return tag;
+}
+
+std::string endTagForGreaterThan(ZonedText before, std::string_view after)
+{
+    const std::optional<HtmlTag> tag = unfinishedTagBefore(before);
+    if (!tag || tag->closing || tag->inValue || tag->selfClosing || isVoidElement(tag->name))
         return {};
-    const std::optional<HtmlTag> tag = readTag(before.text, *start, before.size());
-    if (!tag || tag->closing || tag->complete || tag->inValue || tag->selfClosing || isVoidElement(tag->name))
-        return {};
-    if (const std::optional<HtmlTag> outer = innermostOpenElement(before, *start);
-        outer && isTextOnlyElement(outer->name))
+    if (const std::optional<HtmlTag> outer = previousTag(before, tag->start);
+        outer && !outer->closing && isTextOnlyElement(outer->name))
         return {};
     if (startsWithEndOf(withoutLeadingBlanks(after), "</", tag->name))
         return {};

@@ -15,8 +15,8 @@ namespace scrivlet {
 // The end tag to put after the caret when ">" is typed there: "</div>" when `before` ends with the
 // start tag "<div class="a"", in the letter case typed. Nothing for a void element, a self-closed tag
 // ("<x/"), an end tag, a ">" inside a quoted value, a comment, a script or any other place that is not
-// a start tag, a start tag inside an element that holds only text (style, textarea, title), or when
-// that end tag already follows the caret, blanks apart.
+// a start tag, a start tag right inside an element that holds only text (style, textarea, title), or
+// when that end tag already follows the caret, blanks apart.
 std::string endTagForGreaterThan(ZonedText before, std::string_view after);
 
 // What to put after the "/" when "/" is typed right after a tag's "<": the name of the innermost element
@@ -24,6 +24,11 @@ std::string endTagForGreaterThan(ZonedText before, std::string_view after);
 // in a comment or script, when no element is open within `before`, or when that name and ">" already
 // follow the caret.
 std::string endTagCompletionForSlash(ZonedText before, std::string_view after);
+
+// The unfinished start or end tag that `before` ends in ("<div class="a"", "</p"). None when the caret
+// stands in text, a comment, a script or any other zone, after a finished tag, or when the tag starts
+// before the stretch.
+std::optional<HtmlTag> unfinishedTagBefore(ZonedText before);
 
 // The start tag of the innermost element still open before offset `end` of `page`: end tags close
 // their start tags, elements of the same name nest, void elements and self-closed tags close nothing,

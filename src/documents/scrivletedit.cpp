@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <Qsci/qscicommand.h>
@@ -14,6 +15,7 @@
 #include "core/contrast.h"
 #include "documents/diskwatch.h"
 #include "documents/documentcontext.h"
+#include "documents/htmlassist.h"
 #include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
 
@@ -75,6 +77,27 @@ TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : 
     DiskWatch::of(*this);
     if (context.journal)
         context.journal->track(*this);
+    assist_ = new HtmlAssist(*this, context);
+}
+
+void TScrivletEdit::keyPressEvent(QKeyEvent* event)
+{
+    assist_->keyPress(*event, [this, event] { FileEditor::keyPressEvent(event); });
+}
+
+bool TScrivletEdit::dispatchCommand(CommandId id)
+{
+    return assist_->dispatchCommand(id) || FileEditor::dispatchCommand(id);
+}
+
+bool TScrivletEdit::dispatchEnabler(TCommandEnabler& tce)
+{
+    return assist_->dispatchEnabler(tce) || FileEditor::dispatchEnabler(tce);
+}
+
+bool TScrivletEdit::hasCommand(CommandId id) const
+{
+    return assist_->hasCommand(id) || FileEditor::hasCommand(id);
 }
 
 bool TScrivletEdit::mayOverwrite(const QString& path)
@@ -147,6 +170,7 @@ void TScrivletEdit::documentLoaded()
     setFont(lexer_->QsciLexer::defaultFont());
     setColor(text_);
     setPaper(bodyPaper_ ? *bodyPaper_ : paper_);
+    assist_->applyOptions(); // uncoloured: no help with HTML
 }
 
 void TScrivletEdit::startUnsaved()

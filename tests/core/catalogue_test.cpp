@@ -154,12 +154,14 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
         // The keys of other desktop editors, beside those above; their menu labels show no key.
         {"Ctrl+N", 24331},      {"Ctrl+O", 24332},      {"Ctrl+Shift+S", 24334}, {"Ctrl+P", 24337},
         {"Ctrl+Q", 24310},      {"Ctrl+F", 24351},      {"Ctrl+G", 24353},       {"Shift+F3", 51740},
+        // The matching tag's commands.
+        {"Ctrl+Shift+M", 51741}, {"Ctrl+Alt+M", 51742},
     };
     std::map<std::string, CommandId> bound;
     for (const Accelerator& accel : acceleratorTable())
         bound[std::string(accel.keyText)] = accel.command;
     EXPECT_EQ(bound, expected);
-    EXPECT_EQ(acceleratorTable().size(), 29u);
+    EXPECT_EQ(acceleratorTable().size(), 31u);
 
     // A label's key text must be the key that really sends the item's command; "Del" and "Alt+F4"
     // are handled outside the table.

@@ -1,0 +1,109 @@
+#include "documents/htmlpage.h"
+
+#include <algorithm>
+#include <array>
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintillabase.h>
+
+namespace scrivlet {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+using L = QsciLexerHTML;
+
+// The zone of each style of the HTML lexer.
+const std::array<char, 256>& zoneOfStyle()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        t.fill(zone::Text);
+        for (int s : {L::Tag, L::UnknownTag, L::Attribute, L::UnknownAttribute, L::HTMLNumber, L::OtherInTag,
+                      L::XMLTagEnd, L::HTMLValue})
+            t[s] = zone::Tag;
+        for (int s : {L::HTMLDoubleQuotedString, L::HTMLSingleQuotedString})
+            t[s] = zone::Value;
+        for (int s : {L::HTMLComment, L::ASPXCComment})
+            t[s] = zone::Comment;
+        for (int s : {L::XMLStart, L::XMLEnd, L::CDATA})
+            t[s] = zone::Other;
+        for (int s = L::SGMLDefault; s <= L::SGMLBlockDefault; ++s)
+            t[s] = zone::Other;
+        // Scripts in the page and server-side code: JavaScript, VBScript, Python, PHP, ASP.
+        for (int s : {L::Script, L::ASPAtStart, L::ASPStart, L::PHPStart})
+            t[s] = zone::Script;
+        for (int s = L::JavaScriptStart; s <= L::PHPOperator; ++s)
+            t[s] = zone::Script;
+        return t;
+    }();
+    return table;
+}
+
+// Far into a line longer than this, the editing component colours on from where it stopped instead of
+// from the line's start (third_party/qscintilla/README.md, patch 0003).
+constexpr long LongLineLength = 16384;
+
+} // namespace
+
+bool HtmlPage::coloured() const
+{
+    return editor_.SendScintilla(Sci::SCI_GETLEXER) == Sci::SCLEX_HTML;
+}
+
+long HtmlPage::length() const
+{
+    return editor_.SendScintilla(Sci::SCI_GETLENGTH);
+}
+
+long HtmlPage::caret() const
+{
+    return editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
+}
+
+void HtmlPage::colourTo(long pos)
+{
+    const long styled = editor_.SendScintilla(Sci::SCI_GETENDSTYLED);
+    if (pos <= styled || !coloured())
+        return;
+    const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, styled);
+    long start = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    if (styled - start > LongLineLength)
+        start = styled;
+    editor_.SendScintilla(Sci::SCI_COLOURISE, start, std::min(pos, length()));
+}
+
+HtmlPage::Stretch HtmlPage::read(long from, long to)
+{
+    Stretch stretch;
+    from = std::clamp(from, 0L, length());
+    to = std::clamp(to, from, length());
+    stretch.from = from;
+    if (to == from)
+        return stretch;
+    colourTo(to);
+    // Byte and style in turn, and two NULs.
+    std::string styled(std::size_t(2 * (to - from) + 2), '\0');
+    editor_.SendScintilla(Sci::SCI_GETSTYLEDTEXT, from, to, styled.data());
+    const std::array<char, 256>& zones = zoneOfStyle();
+    const std::size_t size = std::size_t(to - from);
+    stretch.text.resize(size);
+    stretch.zones.resize(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        stretch.text[i] = styled[2 * i];
+        stretch.zones[i] = zones[static_cast<unsigned char>(styled[2 * i + 1])];
+    }
+    return stretch;
+}
+
+std::string HtmlPage::bytes(long from, long to) const
+{
+    from = std::clamp(from, 0L, length());
+    to = std::clamp(to, from, length());
+    std::string text(std::size_t(to - from) + 1, '\0');
+    editor_.SendScintilla(Sci::SCI_GETTEXTRANGE, from, to, text.data());
+    text.resize(std::size_t(to - from));
+    return text;
+}
+
+} // namespace scrivlet
