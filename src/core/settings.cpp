@@ -51,6 +51,22 @@ constexpr BoolOption ReadOrder[] = {
     {"HColor", &SettingsRecord::HColor},
 };
 
+// The switches of the editor's help with HTML, each on unless the file says 0. A file that never had
+// them keeps the keys it had: a switch is written once it is off, and from then on whenever the file
+// holds it.
+constexpr BoolOption HtmlHelpOptions[] = {
+    {"CloseTags", &SettingsRecord::closeTags},
+    {"CompleteNames", &SettingsRecord::completeNames},
+    {"MatchTags", &SettingsRecord::matchTags},
+    {"FoldElements", &SettingsRecord::foldElements},
+};
+
+bool holdsKey(const TProfile& options, std::string_view key)
+{
+    // No value can be a line end: the default comes back only when the key is missing.
+    return options.GetString(key, 2, "\n") != "\n";
+}
+
 } // namespace
 
 std::string settingsFilePath(const std::string& startDir)
@@ -92,6 +108,8 @@ void loadSettings(SettingsRecord& record, const std::string& settingsFile, int m
         record.*option.member = options.GetInt(option.key, 1) != 0;
     record.BrowserPath = options.GetString("BrowserPath", SettingsRecord::BrowserPathSize, "");
     record.MRUSize = mruSize;
+    for (const BoolOption& option : HtmlHelpOptions)
+        record.*option.member = options.GetInt(option.key, 1) != 0;
 }
 
 bool writeSettings(const SettingsRecord& record)
@@ -104,6 +122,9 @@ bool writeSettings(const SettingsRecord& record)
     ok &= options.WriteInt("MRUSize", record.MRUSize);
     ok &= options.WriteInt("HColor", record.HColor ? 1 : 0);
     ok &= options.WriteString("BrowserPath", record.BrowserPath);
+    for (const BoolOption& option : HtmlHelpOptions)
+        if (!(record.*option.member) || holdsKey(options, option.key))
+            ok &= options.WriteInt(option.key, record.*option.member ? 1 : 0);
     ok &= options.Flush();
     return ok;
 }

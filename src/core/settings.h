@@ -32,13 +32,15 @@ std::string settingsFilePath(const std::string& startDir);
 int readMRUSize(const std::string& settingsFile);
 
 // Reads "LCaseTag", "BlankFile", "SysBrowser", "HColor" (default 1, true when not 0), then
-// "BrowserPath" (empty default, first 100 characters), reading the file once. Sets `settingsPath` to
-// `settingsFile` and MRUSize to `mruSize`.
+// "BrowserPath" (empty default, first 100 characters), then the switches of the help with HTML
+// ("CloseTags", "CompleteNames", "MatchTags", "FoldElements", default 1, true when not 0), reading the
+// file once. Sets `settingsPath` to `settingsFile` and MRUSize to `mruSize`.
 void loadSettings(SettingsRecord& record, const std::string& settingsFile, int mruSize);
 
 // Writes the six option keys in the order LCaseTag, BlankFile, SysBrowser, MRUSize, HColor,
-// BrowserPath to `record.settingsPath` as one replacement of the file, on disk when this returns. The
-// result is not meant to be reported to the user.
+// BrowserPath, then each switch of the help with HTML that is off or that the file already holds, to
+// `record.settingsPath` as one replacement of the file, on disk when this returns. The result is not
+// meant to be reported to the user.
 bool writeSettings(const SettingsRecord& record);
 
 } // namespace scrivlet
