@@ -16,6 +16,7 @@ inline constexpr char Value = 'V';   // a quoted attribute value, its quotes inc
 inline constexpr char Comment = 'C'; // "<!-- ... -->"
 inline constexpr char Script = 'S';  // a script element's content, server-side code
 inline constexpr char Other = 'O';   // doctype and other declarations, CDATA, processing instructions
+inline constexpr char Unknown = '?'; // not coloured yet: never a tag, so no rule adds or offers anything
 } // namespace zone
 
 // A stretch of the page and the zone of each of its bytes; `zones` is as long as `text`.

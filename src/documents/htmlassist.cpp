@@ -16,7 +16,8 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// How much of the page before the caret a key reads, and after it.
+// How much of the page before the caret a key reads, and after it; a key also colours at most that
+// much of what is not coloured yet (else it adds and offers nothing, as if in page text).
 constexpr long KeyWindow = 32 * 1024;
 constexpr long AfterWindow = 256;
 // A list is not offered once this much was typed ahead of it.
@@ -121,7 +122,7 @@ void HtmlAssist::keyPress(const QKeyEvent& event, const std::function<void()>& t
     const char key = char(text[0].unicode());
     const long caret = page_.caret();
     if ((key == '>' || key == '/') && context_.closeTags() && mayAddAfter(key, caret)) {
-        const HtmlPage::Stretch before = page_.read(caret - KeyWindow, caret);
+        const HtmlPage::Stretch before = page_.read(caret - KeyWindow, caret, KeyWindow);
         const std::string after = page_.bytes(caret, caret + AfterWindow);
         if (key == '>')
             typeAndAdd(key, endTagForGreaterThan(before.view(), after), false, type);
@@ -142,7 +143,7 @@ bool HtmlAssist::mayAddAfter(char key, long caret)
 {
     // A look at the byte before the caret first: most keys are typed far from any tag, and need not
     // read the stretch before it.
-    const HtmlPage::Stretch last = page_.read(caret - 1, caret);
+    const HtmlPage::Stretch last = page_.read(caret - 1, caret, KeyWindow);
     if (last.text.empty())
         return false;
     if (key == '/')
@@ -186,11 +187,11 @@ void HtmlAssist::showPendingList()
         return;
     // The key's zone and the one before it first: a blank in page text, the commonest key, offers
     // nothing, and need not read the stretch before it.
-    const HtmlPage::Stretch around = page_.read(pending.at - 1, start);
+    const HtmlPage::Stretch around = page_.read(pending.at - 1, start, KeyWindow);
     const char previousZone = around.zones.size() == 2 ? around.zones[0] : zone::Text;
     if (pending.key == ' ' && previousZone != zone::Tag && previousZone != zone::Value)
         return;
-    const HtmlPage::Stretch before = page_.read(pending.at - KeyWindow, start);
+    const HtmlPage::Stretch before = page_.read(pending.at - KeyWindow, start, KeyWindow);
     const ZonedText withoutKey{std::string_view(before.text).substr(0, before.text.size() - 1),
                                std::string_view(before.zones).substr(0, before.zones.size() - 1)};
     const NameCompletion completion = completionAfter(pending.key, withoutKey, before.zones.back());

@@ -61,19 +61,7 @@ long HtmlPage::caret() const
     return editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
 }
 
-void HtmlPage::colourTo(long pos)
-{
-    const long styled = editor_.SendScintilla(Sci::SCI_GETENDSTYLED);
-    if (pos <= styled || !coloured())
-        return;
-    const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, styled);
-    long start = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    if (styled - start > LongLineLength)
-        start = styled;
-    editor_.SendScintilla(Sci::SCI_COLOURISE, start, std::min(pos, length()));
-}
-
-HtmlPage::Stretch HtmlPage::read(long from, long to)
+HtmlPage::Stretch HtmlPage::read(long from, long to, long colourBudget)
 {
     Stretch stretch;
     from = std::clamp(from, 0L, length());
@@ -81,18 +69,30 @@ HtmlPage::Stretch HtmlPage::read(long from, long to)
     stretch.from = from;
     if (to == from)
         return stretch;
-    colourTo(to);
+    long styled = editor_.SendScintilla(Sci::SCI_GETENDSTYLED);
+    if (to > styled && coloured()) {
+        const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, styled);
+        long start = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+        if (styled - start > LongLineLength)
+            start = styled;
+        if (to - start <= colourBudget) {
+            editor_.SendScintilla(Sci::SCI_COLOURISE, static_cast<unsigned long>(start), to);
+            styled = editor_.SendScintilla(Sci::SCI_GETENDSTYLED);
+        }
+    }
     // Byte and style in turn, and two NULs.
-    std::string styled(std::size_t(2 * (to - from) + 2), '\0');
-    editor_.SendScintilla(Sci::SCI_GETSTYLEDTEXT, from, to, styled.data());
+    std::string styledText(std::size_t(2 * (to - from) + 2), '\0');
+    editor_.SendScintilla(Sci::SCI_GETSTYLEDTEXT, from, to, styledText.data());
     const std::array<char, 256>& zones = zoneOfStyle();
     const std::size_t size = std::size_t(to - from);
+    const std::size_t colouredSize = std::size_t(std::clamp(styled - from, 0L, to - from));
     stretch.text.resize(size);
     stretch.zones.resize(size);
     for (std::size_t i = 0; i < size; ++i) {
-        stretch.text[i] = styled[2 * i];
-        stretch.zones[i] = zones[static_cast<unsigned char>(styled[2 * i + 1])];
+        stretch.text[i] = styledText[2 * i];
+        stretch.zones[i] = i < colouredSize ? zones[static_cast<unsigned char>(styledText[2 * i + 1])] : zone::Unknown;
     }
+    stretch.coloured = colouredSize == size;
     return stretch;
 }
 

@@ -20,19 +20,19 @@ public:
     long length() const;
     long caret() const;
 
-    // Colours the document up to `pos` where it is not coloured yet, as a paint would: from the start
-    // of the line where the colouring stopped, or far into a very long line, from where it stopped.
-    void colourTo(long pos);
-
     struct Stretch {
         long from = 0;
         std::string text;
         std::string zones;
+        bool coloured = true; // no byte is of zone::Unknown
         ZonedText view() const { return {text, zones}; }
         long to() const { return from + long(text.size()); }
     };
-    // The bytes from `from` to `to` (kept inside the document) with their zones; colours them first.
-    Stretch read(long from, long to);
+    // The bytes from `from` to `to` (kept inside the document) with their zones. What is not coloured
+    // yet is coloured first, as a paint would (from the start of the line where the colouring stopped,
+    // or far into a very long line, from where it stopped), when that is at most `colourBudget` bytes;
+    // else those bytes are of zone::Unknown, and the editing component colours them in idle time.
+    Stretch read(long from, long to, long colourBudget);
     // The bytes from `from` to `to`, kept inside the document.
     std::string bytes(long from, long to) const;
 

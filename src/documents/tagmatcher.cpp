@@ -75,10 +75,10 @@ std::optional<TagMatcher::Search> TagMatcher::searchAtCaret()
         return std::nullopt;
     const long caret = page_.caret();
     // The bytes beside the caret first: a caret in page text needs no more.
-    const HtmlPage::Stretch beside = page_.read(caret - 1, caret + 1);
+    const HtmlPage::Stretch beside = page_.read(caret - 1, caret + 1, CaretWindow);
     if (std::none_of(beside.zones.begin(), beside.zones.end(), [](char z) { return z == zone::Tag || z == zone::Value; }))
         return std::nullopt;
-    const HtmlPage::Stretch around = page_.read(caret - CaretWindow, caret + CaretWindow);
+    const HtmlPage::Stretch around = page_.read(caret - CaretWindow, caret + CaretWindow, 2 * CaretWindow);
     const std::optional<HtmlTag> tag = tagAtCaret(around.view(), std::size_t(caret - around.from));
     if (!tag || !tag->complete || tag->selfClosing || (!tag->closing && isVoidElement(tag->name)))
         return std::nullopt;
@@ -95,7 +95,9 @@ TagMatcher::Progress TagMatcher::step(Search& search, Match& match)
     const long to = forward ? std::min(length, search.next + search.length) : search.next;
     if (from >= to)
         return Progress::Unmatched;
-    const HtmlPage::Stretch stretch = page_.read(from, to);
+    const HtmlPage::Stretch stretch = page_.read(from, to, 2 * StretchLength);
+    if (!stretch.coloured)
+        return Progress::GaveUp; // the colouring is far behind: found again when the caret next rests
     const TagPartnerSearch::Step found = search.partner.search(stretch.view());
     if (found.partner) {
         match = {search.tagStart, search.tagEnd, from + long(found.partner->start), from + long(found.partner->end),

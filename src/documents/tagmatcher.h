@@ -15,8 +15,8 @@ class HtmlPage;
 // The tag at the caret and its partner. Once the caret has settled (a short timer after it last moved,
 // never while a key is handled), both tags are highlighted, or the caret's tag alone with a mark of its
 // own when the page has no partner for it. The search reads the page in stretches, one per turn of the
-// event loop, and gives up without a mark beyond a bounded distance. The commands search at once, as
-// far as that distance.
+// event loop, colouring each on the way, and gives up without a mark beyond a bounded distance or where
+// the colouring is too far behind. The commands search at once, as far as that distance.
 class TagMatcher : public QObject {
 public:
     // `editor` and `page` outlive the matcher.

@@ -60,6 +60,7 @@ private slots:
     void closingKeys_data();
     void closingKeys();
     void optionsSwitchTypingHelpOff();
+    void keysDoNotColourFarAhead();
     void listsTypedThrough_data();
     void listsTypedThrough();
     void returnAndTabTakeTheEntry_data();
@@ -137,6 +138,22 @@ void TstHtmlAssist::optionsSwitchTypingHelpOff()
     settle();
     QCOMPARE(big.text(), QByteArray("<ul><li><b>x</"));
     QVERIFY(!big.listShown());
+}
+
+void TstHtmlAssist::keysDoNotColourFarAhead()
+{
+    // A line of 2 MB not coloured yet (the editing component colours it in idle time): a key at its end
+    // does not colour the line first, and gets no help until the colouring has come that far.
+    Editor e;
+    e.options.completeNames = false;
+    e.start(QByteArray(2 << 20, 'a'));
+    QVERIFY(e.editor.SendScintilla(Sci::SCI_GETENDSTYLED) < 1000);
+    e.type(QStringLiteral("<b>"));
+    QVERIFY(e.editor.SendScintilla(Sci::SCI_GETENDSTYLED) < 1000);
+    QVERIFY(e.text().endsWith("a<b>"));
+    e.editor.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+    e.type(QStringLiteral("<i>"));
+    QVERIFY(e.text().endsWith("a<b><i></i>"));
 }
 
 void TstHtmlAssist::listsTypedThrough_data()
