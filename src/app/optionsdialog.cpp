@@ -85,7 +85,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent, const SettingsRecord& record, Di
 {
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
-    setFixedSize(inDialogUnits(*this, 0, 0, 273, 134).size());
+    setFixedSize(inDialogUnits(*this, 0, 0, 273, 162).size());
     SetupWindow();
 }
 
@@ -94,11 +94,11 @@ void TOptionsDialog::SetupWindow()
     // Template order, which is also the tab order.
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
-    ok->setGeometry(inDialogUnits(*this, 152, 112, 50, 14));
+    ok->setGeometry(inDialogUnits(*this, 152, 140, 50, 14));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setGeometry(inDialogUnits(*this, 212, 112, 50, 14));
+    cancel->setGeometry(inDialogUnits(*this, 212, 140, 50, 14));
     Browse = new QLineEdit(this);
     Browse->setObjectName(QStringLiteral("browserPath"));
     Browse->setGeometry(inDialogUnits(*this, 8, 32, 200, 13));
@@ -125,7 +125,19 @@ void TOptionsDialog::SetupWindow()
     HtmlColor = new QCheckBox(QStringLiteral("Use HTML background color "), this);
     HtmlColor->setObjectName(QStringLiteral("htmlColor"));
     HtmlColor->setGeometry(inDialogUnits(*this, 128, 72, 108, 13));
-    const QList<QWidget*> tabOrder{ok, cancel, Browse, MRU, check, Brz, sys, spec, blank, HtmlColor};
+    // The switches of the editor's help with HTML, two by two below the others.
+    auto helpSwitch = [this](const char* text, const char* name, int left, int top) {
+        auto* box = new QCheckBox(QString::fromLatin1(text), this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(inDialogUnits(*this, left, top, 120, 10));
+        return box;
+    };
+    closeTags = helpSwitch("Close tags while typing", "closeTags", 8, 106);
+    completeNames = helpSwitch("Offer names while typing", "completeNames", 128, 106);
+    matchTags = helpSwitch("Highlight the matching tag", "matchTags", 8, 120);
+    foldElements = helpSwitch("Fold elements in a margin", "foldElements", 128, 120);
+    const QList<QWidget*> tabOrder{ok,    cancel, Browse,    MRU,       check,         Brz,       sys,
+                                   spec,  blank,  HtmlColor, closeTags, completeNames, matchTags, foldElements};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     fitTextControls(*this);
@@ -155,6 +167,10 @@ void TOptionsDialog::SetupWindow()
     check->setChecked(record_.LCTag);
     blank->setChecked(record_.blnk);
     HtmlColor->setChecked(record_.HColor);
+    closeTags->setChecked(record_.closeTags);
+    completeNames->setChecked(record_.completeNames);
+    matchTags->setChecked(record_.matchTags);
+    foldElements->setChecked(record_.foldElements);
     sys->setChecked(record_.SysBrowser);
     spec->setChecked(!record_.SysBrowser);
     Brz->setEnabled(!record_.SysBrowser);
@@ -198,6 +214,10 @@ TOptionsBuffer TOptionsDialog::TransferData() const
     buffer.LCase = check->isChecked();
     buffer.blnk = blank->isChecked();
     buffer.HTMColor = HtmlColor->isChecked();
+    buffer.closeTags = closeTags->isChecked();
+    buffer.completeNames = completeNames->isChecked();
+    buffer.matchTags = matchTags->isChecked();
+    buffer.foldElements = foldElements->isChecked();
     buffer.SysB = sys->isChecked();
     buffer.SpecB = spec->isChecked();
     return buffer;

@@ -23,6 +23,11 @@ struct TOptionsBuffer {
     bool HTMColor = false; // editor background follows the body colour
     bool SysB = false;    // system browser chosen
     bool SpecB = false;   // external browser chosen; not read: SysB alone decides
+    // The switches of the editor's help with HTML.
+    bool closeTags = false;
+    bool completeNames = false;
+    bool matchTags = false;
+    bool foldElements = false;
 };
 
 // "Options": every option of the settings record. Changes nothing by itself; the caller reads
@@ -53,6 +58,11 @@ public:
     QRadioButton* sys = nullptr;
     QRadioButton* spec = nullptr;
     QPushButton* Brz = nullptr;
+    // The switches of the editor's help with HTML, below the options above.
+    QCheckBox* closeTags = nullptr;
+    QCheckBox* completeNames = nullptr;
+    QCheckBox* matchTags = nullptr;
+    QCheckBox* foldElements = nullptr;
 
 private:
     const SettingsRecord& record_;

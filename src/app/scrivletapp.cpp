@@ -89,6 +89,11 @@ void TScrivletApp::CmOptions()
     settings_.blnk = buffer.blnk;
     settings_.HColor = buffer.HTMColor;
     settings_.BrowserPath = cutPath(buffer.Browser, SettingsRecord::BrowserPathSize - 1);
+    // The help with HTML; each editor follows it when it next gains the focus.
+    settings_.closeTags = buffer.closeTags;
+    settings_.completeNames = buffer.completeNames;
+    settings_.matchTags = buffer.matchTags;
+    settings_.foldElements = buffer.foldElements;
 }
 
 void TScrivletApp::CmExit()

@@ -1,5 +1,6 @@
 // The options dialog on its own and through the running program's Options command.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
 #include "core/commands.h"
+#include "documents/scrivletedit.h"
 #include "support/appfixture.h"
 
 using namespace scrivlet;
@@ -52,6 +54,7 @@ private slots:
     void okCopiesBack_data();
     void okCopiesBack();
     void cancelChangesNothing();
+    void helpWithHtmlSwitches();
 };
 
 void TstOptionsDialog::initialState_data()
@@ -98,7 +101,9 @@ void TstOptionsDialog::textsAndOrder()
                                  QStringLiteral("mruSize"), QStringLiteral("Use Lowercase HTML Tags"),
                                  QStringLiteral("Browse..."), QStringLiteral("Use System Browser (Recommended)"),
                                  QStringLiteral("Specify External Browser"), QStringLiteral("Start At Blank File"),
-                                 QStringLiteral("Use HTML background color ")}));
+                                 QStringLiteral("Use HTML background color "), QStringLiteral("Close tags while typing"),
+                                 QStringLiteral("Offer names while typing"), QStringLiteral("Highlight the matching tag"),
+                                 QStringLiteral("Fold elements in a margin")}));
     QCOMPARE(d.findChild<QLabel*>()->text(), QStringLiteral("Size of Most Recently Used Files List: "));
 }
 
@@ -260,6 +265,33 @@ void TstOptionsDialog::cancelChangesNothing()
     QCOMPARE(f.app->settings().MRUSize, 4);
     QCOMPARE(f.app->settings().SysBrowser, true);
     QCOMPARE(f.app->settings().BrowserPath, std::string());
+}
+
+void TstOptionsDialog::helpWithHtmlSwitches()
+{
+    // A file that switched one off: the dialog shows it, OK takes the changes, and the open document
+    // follows once its editor has the focus again.
+    AppFixture f("[Options]\r\nMatchTags=0\r\n");
+    AnsweringDialogs dialogs;
+    f.app->setDialogProvider(dialogs);
+    QString shown;
+    dialogs.answer = [&](QDialog& dialog) {
+        auto& d = static_cast<TOptionsDialog&>(dialog);
+        for (QCheckBox* box : {d.closeTags, d.completeNames, d.matchTags, d.foldElements})
+            shown += QString::number(int(box->isChecked()));
+        d.matchTags->setChecked(true);
+        d.foldElements->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    TScrivletEdit& editor = *f.editor();
+    QVERIFY(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 2L) > 0);
+    QVERIFY(f.frame->routeCommand(cmd::CmOptions));
+    QCOMPARE(shown, QStringLiteral("1101"));
+    QVERIFY(f.app->settings().closeTags && f.app->settings().completeNames && f.app->settings().matchTags);
+    QVERIFY(!f.app->settings().foldElements);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(&editor, &focus);
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 2L), 0L);
 }
 
 QTEST_MAIN(TstOptionsDialog)
