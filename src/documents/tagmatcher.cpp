@@ -51,14 +51,14 @@ void TagMatcher::setEnabled(bool enabled)
         if (matchedIndicator_ < 0) {
             matchedIndicator_ = editor_.indicatorDefine(QsciScintilla::StraightBoxIndicator);
             unmatchedIndicator_ = editor_.indicatorDefine(QsciScintilla::StraightBoxIndicator);
-            // Drawn under the text, so that the tags stay readable on any paper.
+            // Translucent boxes drawn under the text, so that the tags stay readable on any paper (the
+            // colour's alpha is the box's).
             for (int indicator : {matchedIndicator_, unmatchedIndicator_}) {
                 editor_.setIndicatorDrawUnder(true, indicator);
-                editor_.SendScintilla(Sci::SCI_INDICSETALPHA, indicator, 70L);
                 editor_.SendScintilla(Sci::SCI_INDICSETOUTLINEALPHA, indicator, 160L);
             }
-            editor_.setIndicatorForegroundColor(QColor(0x30, 0x80, 0xe0), matchedIndicator_);
-            editor_.setIndicatorForegroundColor(QColor(0xe0, 0x20, 0x20), unmatchedIndicator_);
+            editor_.setIndicatorForegroundColor(QColor(0x30, 0x80, 0xe0, 60), matchedIndicator_);
+            editor_.setIndicatorForegroundColor(QColor(0xe0, 0x20, 0x20, 70), unmatchedIndicator_);
         }
         settleTimer_.start();
         return;
