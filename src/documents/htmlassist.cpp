@@ -75,7 +75,9 @@ void HtmlAssist::applyOptions()
         return;
     foldMargin_ = fold;
     if (fold) {
-        editor_.setFolding(QsciScintilla::BoxedTreeFoldStyle, FoldMargin);
+        // Boxes on the lines that fold only: the tree style draws a mark on every line of a fold, which
+        // made every repaint of the margin cost the typing up to a millisecond.
+        editor_.setFolding(QsciScintilla::BoxedFoldStyle, FoldMargin);
         // The editing component folds on a click itself and shows what a changed fold would hide.
         editor_.SendScintilla(Sci::SCI_SETAUTOMATICFOLD, Sci::SC_AUTOMATICFOLD_SHOW | Sci::SC_AUTOMATICFOLD_CLICK
                                                              | Sci::SC_AUTOMATICFOLD_CHANGE);
