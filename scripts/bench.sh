@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks on Qt's offscreen platform: tag insertion, document load and save, and
+# Builds and runs the benchmarks on Qt's offscreen platform: tag insertion, document load and save, charsets, and
 # the whole program (start-up, open, keystroke, save, peak memory), and a minified page of one very long
 # line; then the whole program again with a painted window under Xvfb. Figures go to standard output.
 # Usage: scripts/bench.sh [max-MB]   (BUILD_DIR picks the build folder, default build)
@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 MAX_MB=${1:-100}
-BENCHES=(bench_insert bench_documentio bench_app bench_longline)
+BENCHES=(bench_insert bench_documentio bench_charset bench_app bench_longline)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${BENCHES[@]}"
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8

@@ -148,8 +148,10 @@ struct SingleByteTable {
     // That character in UTF-8, and its length.
     std::array<std::array<char, 4>, 256> utf8{};
     std::array<unsigned char, 256> utf8Length{};
-    // The byte of each character that has one.
+    // The byte of each character that has one; for characters below U+0800 (Latin, Greek, Cyrillic,
+    // Hebrew, Arabic: two bytes of UTF-8 at most) also in a flat table, as the byte plus one (0: none).
     std::unordered_map<char32_t, unsigned char> byteOf;
+    std::array<unsigned short, 0x800> byteOfLow{};
     // Bytes below 0x80 are ASCII.
     bool asciiCompatible = false;
 };
@@ -175,6 +177,8 @@ SingleByteTable buildSingleByteTable(const char* converter)
         std::copy(text.begin(), text.end(), table.utf8[index].begin());
         table.utf8Length[index] = static_cast<unsigned char>(text.size());
         table.byteOf.emplace(codePoint, static_cast<unsigned char>(b));
+        if (codePoint < table.byteOfLow.size() && table.byteOfLow[codePoint] == 0)
+            table.byteOfLow[codePoint] = static_cast<unsigned short>(b + 1);
     }
     table.asciiCompatible = true;
     for (int b = 0; b < 0x80; ++b)
@@ -403,7 +407,10 @@ bool CharsetDecoder::hadByteOrderMark() const { return impl_->hadMark; }
 DecodedText decodeText(std::string_view bytes, Charset charset)
 {
     DecodedText result;
-    result.text.reserve(bytes.size() + bytes.size() / 2);
+    // Room for the longest text the bytes can give (a one-byte charset's character takes up to three
+    // bytes of UTF-8, a multi-byte one's three for two), so that the text is never moved while it
+    // grows; pages that stay unused are never touched.
+    result.text.reserve(bytes.size() * (rowOf(charset).kind == CharsetKind::SingleByte ? 3 : 2));
     CharsetDecoder decoder(charset);
     bool going = true;
     for (std::size_t from = 0; going && from < bytes.size(); from += pieceSize)
@@ -521,7 +528,9 @@ private:
                 ++i;
                 continue;
             }
-            if (const auto found = table.byteOf.find(codePoint); found != table.byteOf.end())
+            if (codePoint < table.byteOfLow.size() && table.byteOfLow[codePoint] != 0)
+                out.push_back(static_cast<char>(table.byteOfLow[codePoint] - 1));
+            else if (const auto found = table.byteOf.find(codePoint); found != table.byteOf.end())
                 out.push_back(static_cast<char>(found->second));
             // A character the table lacks may still have bytes: windows-1258 writes a Vietnamese
             // letter as its base letter and a combining mark.
