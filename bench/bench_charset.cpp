@@ -199,5 +199,15 @@ int main(int argc, char** argv)
     const double jisMs = t.ms(), jisCpuMs = processCpuMs() - cpu;
     std::printf("\n%d MB Shift_JIS page: decode with exact check %.0f ms (%.0f CPU ms), %s\n", jisMb, jisMs, jisCpuMs,
                 jisText.exact ? "exact" : "NOT exact");
+    // Saved with a character on every line that Shift_JIS lacks: each becomes a reference.
+    const std::string withEmoji =
+        repeatedText(QByteArray::fromStdString("<p>\xF0\x9F\x98\x80" + japaneseLine), qsizetype(jisMb) << 20)
+            .toStdString();
+    t = Stopwatch();
+    cpu = processCpuMs();
+    const scrivlet::EncodedText jisSaved = scrivlet::encodeText(withEmoji, Charset::ShiftJis);
+    const double jisSaveMs = t.ms(), jisSaveCpuMs = processCpuMs() - cpu;
+    std::printf("%d MB of text saved as Shift_JIS with %zu references: %.0f ms (%.0f CPU ms)\n", jisMb,
+                jisSaved.references, jisSaveMs, jisSaveCpuMs);
     return 0;
 }

@@ -95,17 +95,17 @@ public:
     // are moved past what was converted.
     int convert(const char*& in, std::size_t& left, std::string& out)
     {
+        // Through a buffer of fixed size: the output grows as a string grows, and a call that
+        // converts little (between two references) costs little.
+        char buffer[32 * 1024];
         while (left > 0) {
-            const std::size_t used = out.size();
-            const std::size_t room = left * 2 + 16;
-            out.resize(used + room);
-            char* outPointer = out.data() + used;
-            std::size_t outLeft = room;
+            char* outPointer = buffer;
+            std::size_t outLeft = sizeof buffer;
             char* inPointer = const_cast<char*>(in);
             const std::size_t result = iconv(cd_, &inPointer, &left, &outPointer, &outLeft);
             const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
             in = inPointer;
-            out.resize(out.size() - outLeft);
+            out.append(buffer, static_cast<std::size_t>(outPointer - buffer));
             if (error != E2BIG)
                 return error;
         }
@@ -593,6 +593,9 @@ EncodedText encodeText(std::string_view text, Charset charset, bool byteOrderMar
 
 std::string withReferencesFor(Charset charset, std::string_view text)
 {
+    // Most text is held whole: one conversion tells, and the text is taken as it is.
+    if (encodeText(text, charset).references == 0)
+        return std::string(text);
     CharsetEncoder::Impl encoder(charset, false);
     std::string out;
     out.reserve(text.size());
