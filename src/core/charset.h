@@ -16,6 +16,12 @@ enum class Charset : unsigned char {
 #undef CHARSET
 };
 
+inline constexpr std::size_t charsetCount = 0
+#define CHARSET(id, name, converter, kind, offered, labels) +1
+#include "core/charsets.def"
+#undef CHARSET
+    ;
+
 // The encoding's own name: "windows-1251", "Shift_JIS", "UTF-8".
 std::string_view charsetName(Charset charset);
 

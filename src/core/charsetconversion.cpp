@@ -189,9 +189,8 @@ SingleByteTable buildSingleByteTable(const char* converter)
 
 const SingleByteTable& singleByteTable(Charset charset)
 {
-    constexpr std::size_t count = std::size(charsetrows::rows);
-    static std::array<std::once_flag, count> built;
-    static std::array<SingleByteTable, count> tables;
+    static std::array<std::once_flag, charsetCount> built;
+    static std::array<SingleByteTable, charsetCount> tables;
     const auto index = static_cast<std::size_t>(charset);
     std::call_once(built[index], [&] { tables[index] = buildSingleByteTable(rowOf(charset).converter); });
     return tables[index];

@@ -67,7 +67,7 @@ TEST(Charset, LabelsNameTheEncodingsBrowsersUse)
         EXPECT_EQ(nameOf(charsetForLabel(row.label)), row.charset) << '"' << row.label << '"';
 
     // Each name is also a label of its own encoding, so a name written into a page reads back.
-    for (int i = 0; i <= int(Charset::XUserDefined); ++i) {
+    for (std::size_t i = 0; i < charsetCount; ++i) {
         const auto charset = static_cast<Charset>(i);
         EXPECT_EQ(charsetForLabel(charsetName(charset)), charset) << charsetName(charset);
     }
