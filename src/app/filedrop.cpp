@@ -42,8 +42,8 @@ void openDocumentFiles(TScrivletFrame& frame, const DocumentContext& documents, 
 {
     for (const QString& path : paths) {
         const QByteArray name = QFile::encodeName(path);
-        frame.client()->OpenFile(name.constData());
-        documents.addRecentFile(name.toStdString());
+        if (frame.client()->OpenFile(name.constData()))
+            documents.addRecentFile(name.toStdString());
     }
 }
 

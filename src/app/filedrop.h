@@ -19,7 +19,7 @@ QStringList commandLineFiles(const QStringList& arguments, const QString& curren
 QStringList droppedFiles(const QMimeData* data);
 // Opens each file in a document window of its own, in order, as File > Open does, each going to the
 // top of the recent-files list of `documents`. A file that cannot be read gives the read message and
-// an empty window.
+// an empty window; a file that looks binary and that the user chose not to open is left out.
 void openDocumentFiles(TScrivletFrame& frame, const DocumentContext& documents, const QStringList& paths);
 
 // Opens the local files dropped anywhere on the main window, on an editor too; a drop of text into

@@ -1,8 +1,9 @@
 #include "app/optionsdialog.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <iterator>
+#include <type_traits>
+#include <variant>
 
 #include <QCheckBox>
 #include <QFile>
@@ -56,28 +57,60 @@ private:
     QString stored_;
 };
 
-QString pathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+// Paths and sizes as bytes, shown as text.
+QString decoded(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 } // namespace
 
-int leadingNumber(const std::string& text)
+namespace {
+
+// The named fields of the buffer and the option each carries.
+using BufferMember = std::variant<std::string TOptionsBuffer::*, bool TOptionsBuffer::*>;
+const std::pair<std::string_view, BufferMember> namedFields[] = {
+    {"BrowserPath", &TOptionsBuffer::Browser}, {"MRUSize", &TOptionsBuffer::MRUSize},
+    {"LCaseTag", &TOptionsBuffer::LCase},      {"BlankFile", &TOptionsBuffer::blnk},
+    {"HColor", &TOptionsBuffer::HTMColor},     {"SysBrowser", &TOptionsBuffer::SysB},
+};
+
+const BufferMember* namedField(std::string_view key)
 {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return int(value);
+    for (const auto& [name, member] : namedFields)
+        if (name == key)
+            return &member;
+    return nullptr;
 }
 
-std::string cutPath(const std::string& path, std::size_t maxBytes)
+} // namespace
+
+std::optional<OptionInput> TOptionsBuffer::field(std::string_view key) const
 {
-    if (path.size() <= maxBytes)
-        return path;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80)
-        --end;
-    return path.substr(0, end);
+    if (const BufferMember* member = namedField(key))
+        return std::visit([this](auto m) { return OptionInput(this->*m); }, *member);
+    if (const auto it = more.find(key); it != more.end())
+        return it->second;
+    return std::nullopt;
+}
+
+void TOptionsBuffer::setField(std::string_view key, const OptionInput& value)
+{
+    if (const BufferMember* member = namedField(key)) {
+        std::visit(
+            [this, &value](auto m) {
+                using Field = std::remove_reference_t<decltype(this->*m)>;
+                if (const Field* v = std::get_if<Field>(&value))
+                    this->*m = *v;
+            },
+            *member);
+        return;
+    }
+    more.insert_or_assign(std::string(key), value);
+}
+
+void TOptionsBuffer::copyTo(SettingsRecord& record) const
+{
+    for (const OptionRow& row : OptionRows)
+        if (const std::optional<OptionInput> input = field(row.key))
+            takeOptionInput(record, row, *input);
 }
 
 TOptionsDialog::TOptionsDialog(QWidget* parent, const SettingsRecord& record, DialogProvider& dialogs)
@@ -136,15 +169,19 @@ void TOptionsDialog::SetupWindow()
     connect(sys, &QRadioButton::clicked, this, &TOptionsDialog::CmSystem);
     connect(spec, &QRadioButton::clicked, this, &TOptionsDialog::CmExternal);
 
-    // The record's values. A stored path or size longer than its field is shown whole.
-    const QString path = pathText(record_.BrowserPath);
-    Browse->setMaxLength(int(std::max<qsizetype>(PathLength, path.size())));
-    Browse->setText(path);
+    bind(Browse, &SettingsRecord::BrowserPath);
+    bind(MRU, &SettingsRecord::MRUSize);
+    bind(check, &SettingsRecord::LCTag);
+    bind(blank, &SettingsRecord::blnk);
+    bind(HtmlColor, &SettingsRecord::HColor);
+    bind(sys, &SettingsRecord::SysBrowser);
+
+    // A stored path or size longer than its field is shown whole.
+    Browse->setMaxLength(int(std::max<qsizetype>(PathLength, decoded(record_.BrowserPath).size())));
     const QString size = QString::number(record_.MRUSize);
     MRU->setMaxLength(int(std::max<qsizetype>(SizeLength, size.size())));
     auto* sizeValidator = new SizeValidator(size, MRU);
     MRU->setValidator(sizeValidator);
-    MRU->setText(size);
     connect(MRU, &QLineEdit::textEdited, this, [this, sizeValidator](QString text) {
         int pos = 0;
         if (sizeValidator->validate(text, pos) == QValidator::Acceptable) {
@@ -152,10 +189,16 @@ void TOptionsDialog::SetupWindow()
             MRU->setMaxLength(SizeLength);
         }
     });
-    check->setChecked(record_.LCTag);
-    blank->setChecked(record_.blnk);
-    HtmlColor->setChecked(record_.HColor);
-    sys->setChecked(record_.SysBrowser);
+
+    // The record's values.
+    for (const OptionRow& row : OptionRows) {
+        const OptionInput shown = optionInput(record_, row);
+        QWidget* control = controlOf(row);
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->setChecked(std::get<bool>(shown));
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(decoded(std::get<std::string>(shown)));
+    }
     spec->setChecked(!record_.SysBrowser);
     Brz->setEnabled(!record_.SysBrowser);
     Browse->setReadOnly(record_.SysBrowser);
@@ -190,15 +233,42 @@ void TOptionsDialog::CmBrowse()
     Browse->setText(path);
 }
 
+void TOptionsDialog::bind(QAbstractButton* control, bool SettingsRecord::*member)
+{
+    controls_.emplace_back(member, control);
+}
+
+void TOptionsDialog::bind(QLineEdit* control, int SettingsRecord::*member)
+{
+    controls_.emplace_back(member, control);
+}
+
+void TOptionsDialog::bind(QLineEdit* control, std::string SettingsRecord::*member)
+{
+    controls_.emplace_back(member, control);
+}
+
+QWidget* TOptionsDialog::controlOf(const OptionRow& row) const
+{
+    for (const auto& [member, control] : controls_) {
+        if (member == row.member)
+            return control;
+    }
+    return nullptr;
+}
+
 TOptionsBuffer TOptionsDialog::TransferData() const
 {
     TOptionsBuffer buffer;
-    buffer.Browser = QFile::encodeName(Browse->text()).toStdString();
-    buffer.MRUSize = MRU->text().toStdString();
-    buffer.LCase = check->isChecked();
-    buffer.blnk = blank->isChecked();
-    buffer.HTMColor = HtmlColor->isChecked();
-    buffer.SysB = sys->isChecked();
+    for (const OptionRow& row : OptionRows) {
+        QWidget* control = controlOf(row);
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            buffer.setField(row.key, button->isChecked());
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            buffer.setField(row.key, QFile::encodeName(edit->text()).toStdString());
+        else
+            buffer.setField(row.key, optionInput(record_, row)); // shown nowhere: kept as it is
+    }
     buffer.SpecB = spec->isChecked();
     return buffer;
 }

@@ -49,19 +49,15 @@ TScrivletApp::~TScrivletApp()
     frame_.reset();
 }
 
-void TScrivletApp::InitMainWindow()
+void TScrivletApp::InitMainWindow(bool startupDocument)
 {
-    frame_ = std::make_unique<TScrivletFrame>(*this, context_, recentFiles_, settings_);
+    frame_ = std::make_unique<TScrivletFrame>(*this, context_, recentFiles_, settings_, startupDocument);
 }
 
 int TScrivletApp::Run(const QStringList& files)
 {
-    // Files to open take the start-up document's place; the setting itself stays as the user chose.
-    const bool startupDocument = settings_.blnk;
-    if (!files.isEmpty())
-        settings_.blnk = false;
-    InitMainWindow();
-    settings_.blnk = startupDocument;
+    // Files to open take the start-up document's place.
+    InitMainWindow(settings_.blnk && files.isEmpty());
     frame_->showMaximized();
     if (!files.isEmpty())
         QMetaObject::invokeMethod(frame_.get(), [this, files] { openDocumentFiles(*frame_, context_, files); },
@@ -80,15 +76,9 @@ void TScrivletApp::CmOptions()
     TOptionsDialog dialog(mainWindow(), settings_, context_.dialogProvider());
     if (context_.dialogProvider().exec(dialog) != QDialog::Accepted)
         return;
-    const TOptionsBuffer buffer = dialog.TransferData();
     // Only the record changes; the file is written when the main window closes, and the list size
     // takes effect at the next start-up.
-    settings_.LCTag = buffer.LCase;
-    settings_.MRUSize = leadingNumber(buffer.MRUSize);
-    settings_.SysBrowser = buffer.SysB;
-    settings_.blnk = buffer.blnk;
-    settings_.HColor = buffer.HTMColor;
-    settings_.BrowserPath = cutPath(buffer.Browser, SettingsRecord::BrowserPathSize - 1);
+    dialog.TransferData().copyTo(settings_);
 }
 
 void TScrivletApp::CmExit()

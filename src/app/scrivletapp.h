@@ -37,8 +37,11 @@ public:
     // outlives the application object.
     void setRecoveryJournal(RecoveryJournal* journal) { context_.journal = journal; }
 
-    // Builds the main window (frame, document area, toolbar, status bar).
-    void InitMainWindow();
+    // Builds the main window (frame, document area, toolbar, status bar); the document area opens the
+    // blank start-up document when `startupDocument` says so.
+    void InitMainWindow(bool startupDocument);
+    // As the options ask (`blnk`).
+    void InitMainWindow() { InitMainWindow(settings_.blnk); }
     // Builds and shows the main window, then runs the event loop; returns its exit status. The
     // `files` (absolute paths) open as documents once the window is up, in place of the start-up
     // document.

@@ -57,7 +57,8 @@ bool isExitMenu(const QMenu* menu, CommandId exitId, const QHash<CommandId, QAct
 } // namespace
 
 TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext& documents,
-                               const TRecentFiles& recentFiles, const SettingsRecord& settings)
+                               const TRecentFiles& recentFiles, const SettingsRecord& settings,
+                               bool startupDocument)
     : ForwardingCommandTarget(frameTable()), application_(application), recentFiles_(recentFiles), settings_(settings)
 {
     setWindowTitle(QApplication::applicationName());
@@ -74,7 +75,7 @@ TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TScrivletFrame::requestCommandUpdate);
 
     new FileDrop(*this, documents);
-    client_->SetupWindow();
+    client_->SetupWindow(startupDocument);
     updateToolbar();
 }
 
@@ -306,6 +307,13 @@ void TScrivletFrame::EvClose(QCloseEvent* event)
     writeSettings(settings_);
     const QList<TMDIScrivletChild*> children = client_->children();
     for (TMDIScrivletChild* child : children) {
+        // The document a save prompt asks about comes to the front first: the prompt names a file, or
+        // only "Document", and the user must see which text it means.
+        if (child->client->isModified()) {
+            if (child->isMinimized())
+                child->showNormal();
+            client_->setActiveSubWindow(child);
+        }
         if (!child->client->CanClose()) {
             event->ignore();
             return;

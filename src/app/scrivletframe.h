@@ -26,10 +26,11 @@ struct SettingsRecord;
 class TScrivletFrame : public QMainWindow, public ForwardingCommandTarget<TScrivletFrame> {
     Q_OBJECT
 public:
-    // `application` ends the command chain; the document area gets `documents`; the File menu lists
-    // `recentFiles`; closing writes `settings`. All of them outlive the frame.
+    // `application` ends the command chain; the document area gets `documents` and opens the blank
+    // start-up document when `startupDocument` says so; the File menu lists `recentFiles`; closing
+    // writes `settings`. All of them outlive the frame.
     TScrivletFrame(CommandTarget& application, const DocumentContext& documents, const TRecentFiles& recentFiles,
-                   const SettingsRecord& settings);
+                   const SettingsRecord& settings, bool startupDocument);
     ~TScrivletFrame() override;
 
     TMDIScrivletClient* client() const { return client_; }
@@ -48,7 +49,8 @@ public:
     void requestCommandUpdate();
     void updateToolbar();
 
-    // Writes the settings, then asks every document whether it may close.
+    // Writes the settings, then asks every document whether it may close, each modified one brought
+    // to the front before it is asked.
     void EvClose(QCloseEvent* event);
 
 protected:

@@ -1,13 +1,10 @@
 #include "core/atomicfile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -17,44 +14,6 @@
 namespace scrivlet::fileio {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error can show up here).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 std::string parentFolder(const std::string& path)
 {
@@ -86,13 +45,6 @@ bool resolveTarget(const std::string& path, std::string& target)
     target = resolved;
     std::free(resolved);
     return true;
-}
-
-void syncFolder(const std::string& folder)
-{
-    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
 }
 
 // The names of the extended attributes of a file (by path) or of an open file (by descriptor).
@@ -180,9 +132,9 @@ bool keepWhatTheFileWas(int fd, const std::string& original, const struct stat& 
 // attributes. See the header for what a failure leaves.
 bool writeInPlace(const std::string& target, std::span<const std::string_view> pieces)
 {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd = openFile(target, O_WRONLY | O_NONBLOCK);
     struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const off_t oldSize = st.st_size;
     off_t newSize = 0;
@@ -206,30 +158,21 @@ bool writeInPlace(const std::string& target, std::span<const std::string_view> p
             return giveUp();
     }
 
-    off_t at = 0;
-    for (std::string_view piece : pieces) {
-        while (!piece.empty()) {
-            const ssize_t n = ::pwrite(fd.get(), piece.data(), piece.size(), at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return giveUp();
-            piece.remove_prefix(static_cast<std::size_t>(n));
-            at += n;
-        }
-    }
-    if (::ftruncate(fd.get(), newSize) != 0 || ::fsync(fd.get()) != 0)
+    // A descriptor opened just now writes from the file's first byte.
+    if (!writeAll(fd, pieces))
+        return giveUp();
+    if (::ftruncate(fd.get(), newSize) != 0 || !sync(fd))
         return false;
     return fd.close();
 }
 
 // Waits for the lock until `deadline`, looking again at least every millisecond.
-bool lockWithin(int fd, int operation, std::chrono::steady_clock::time_point deadline)
+bool lockWithin(const FileDescriptor& fd, LockKind kind, std::chrono::steady_clock::time_point deadline)
 {
     for (auto pause = std::chrono::microseconds(200);;) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
+        if (tryLock(fd, kind))
             return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (errno != EWOULDBLOCK)
             return false;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -240,16 +183,14 @@ bool lockWithin(int fd, int operation, std::chrono::steady_clock::time_point dea
 
 constexpr auto LockPatience = std::chrono::seconds(5);
 
-std::atomic<unsigned> tempCounter{0};
-
 // Reads the whole file open at `fd` (described by `st`) from its first byte, whatever the
 // descriptor's own offset; `out` is empty unless the read succeeds.
-ReadResult readFromStart(int fd, const struct stat& st, std::string& out)
+ReadResult readFromStart(const FileDescriptor& fd, const struct stat& st, std::string& out)
 {
     out.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[65536];
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        const ssize_t n = ::pread(fd.get(), chunk, sizeof chunk, at);
         if (n == 0)
             return ReadResult::Ok;
         if (n < 0) {
@@ -268,13 +209,13 @@ ReadResult readFromStart(int fd, const struct stat& st, std::string& out)
 ReadResult readWholeFile(const std::string& path, std::string& out)
 {
     out.clear();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
+    const FileDescriptor fd = openFile(path, O_RDONLY | O_NONBLOCK);
+    if (!fd.isOpen())
         return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return ReadResult::Failed;
-    return readFromStart(fd.get(), st, out);
+    return readFromStart(fd, st, out);
 }
 
 bool writeFileSafely(const std::string& path, std::string_view content)
@@ -299,43 +240,23 @@ bool writeFileSafely(const std::string& path, std::span<const std::string_view> 
     if (hadOld && old.st_nlink > 1)
         return writeInPlace(target, pieces);
 
-    const std::string folder = parentFolder(target);
-    const std::string stem = folder + "/." + baseName(target) + ".tmp" + std::to_string(::getpid()) + ".";
-    std::string temp;
-    int rawFd = -1;
-    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        temp = stem + std::to_string(tempCounter.fetch_add(1));
-        // 0666 lets the umask decide the permissions of a brand-new file.
-        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (rawFd < 0 && errno != EEXIST)
-            break;
-    }
-    if (rawFd < 0) {
+    const FileDescriptor folder = openFolder(parentFolder(target));
+    // 0666 lets the umask decide the permissions of a brand-new file.
+    TemporaryFile temp(folder, baseName(target), 0666);
+    if (!temp.isOpen()) {
         // No temporary file in this folder (one the user cannot write, say): an existing file can
         // still take the text itself.
         return hadOld && writeInPlace(target, pieces);
     }
-    FileDescriptor fd(rawFd);
-
-    bool written = true;
-    for (const std::string_view piece : pieces)
-        written = written && writeAll(fd.get(), piece);
-    if (!written) {
-        fd.close();
-        ::unlink(temp.c_str());
+    if (!writeAll(temp.file(), pieces))
         return false;
-    }
     // After the text: writing to a file may clear some of what is copied (set-id bits, capabilities).
-    if (hadOld && !keepWhatTheFileWas(fd.get(), target, old)) {
-        fd.close();
-        ::unlink(temp.c_str());
+    if (hadOld && !keepWhatTheFileWas(temp.file().get(), target, old)) {
+        temp.discard();
         return writeInPlace(target, pieces);
     }
-    written = ::fsync(fd.get()) == 0;
-    if (!fd.close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!sync(temp.file()) || !temp.replaceTarget())
         return false;
-    }
     syncFolder(folder);
     return true;
 }
@@ -345,10 +266,10 @@ FileLock::FileLock(const std::string& path, Kind kind) : path_(path)
     const auto deadline = std::chrono::steady_clock::now() + LockPatience;
     for (;;) {
         created_ = false;
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0 && errno == ENOENT && kind == Kind::Exclusive) {
-            fd_ = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno == EEXIST) {
+        fd_ = openFile(path_, O_RDONLY | O_NONBLOCK);
+        if (!fd_.isOpen() && errno == ENOENT && kind == Kind::Exclusive) {
+            fd_ = openFile(path_, O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
+            if (!fd_.isOpen() && errno == EEXIST) {
                 struct stat link {};
                 if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
                     state_ = ReadResult::Missing; // a link to nothing: there is no file to lock
@@ -356,59 +277,54 @@ FileLock::FileLock(const std::string& path, Kind kind) : path_(path)
                 }
                 continue; // made by another program just now: lock that one
             }
-            if (fd_ < 0) {
+            if (!fd_.isOpen()) {
                 state_ = ReadResult::Missing; // none, and none can be made here: the write will fail
                 return;
             }
             created_ = true;
         }
-        if (fd_ < 0) {
+        if (!fd_.isOpen()) {
             state_ = (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
             return;
         }
         struct stat locked {};
-        if (::fstat(fd_, &locked) != 0 || !S_ISREG(locked.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
+        if (::fstat(fd_.get(), &locked) != 0 || !S_ISREG(locked.st_mode)) {
+            fd_.close();
             state_ = ReadResult::Failed;
             return;
         }
         state_ = ReadResult::Ok;
-        held_ = lockWithin(fd_, kind == Kind::Exclusive ? LOCK_EX : LOCK_SH, deadline);
+        held_ = lockWithin(fd_, kind, deadline);
         if (!held_)
             return; // go ahead unlocked rather than hang
         struct stat named {};
         if (::stat(path_.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
             return;
         // Replaced (or removed) while we waited: the name now leads to another file.
-        ::close(fd_);
-        fd_ = -1;
+        fd_.close();
         held_ = false;
     }
 }
 
 FileLock::~FileLock()
 {
-    if (fd_ < 0)
-        return;
-    if (created_ && held_) {
-        // The file made only to be locked, still empty and still under its name: nothing was saved.
-        struct stat locked {};
-        struct stat named {};
-        if (::fstat(fd_, &locked) == 0 && locked.st_size == 0 && ::stat(path_.c_str(), &named) == 0
-            && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
-            ::unlink(path_.c_str());
-    }
-    ::close(fd_); // lets go of the lock
+    if (!fd_.isOpen() || !created_ || !held_)
+        return; // closing the descriptor lets go of the lock
+    // The file made only to be locked, still empty and still under its name: nothing was saved.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(fd_.get(), &locked) == 0 && locked.st_size == 0 && ::stat(path_.c_str(), &named) == 0
+        && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
+        ::unlink(path_.c_str());
 }
 
 ReadResult FileLock::read(std::string& out) const
 {
     out.clear();
-    if (fd_ < 0)
+    if (!fd_.isOpen())
         return state_;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(fd_.get(), &st) != 0)
         return ReadResult::Failed;
     return readFromStart(fd_, st, out);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/fileio.h"
+
 namespace scrivlet::fileio {
 
 enum class ReadResult {
@@ -58,7 +60,7 @@ bool writeFileSafely(const std::string& path, std::span<const std::string_view> 
 // ahead unlocked rather than hanging the program.
 class FileLock {
 public:
-    enum class Kind { Shared, Exclusive };
+    using Kind = LockKind;
 
     FileLock(const std::string& path, Kind kind);
     ~FileLock();
@@ -73,7 +75,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     ReadResult state_ = ReadResult::Missing;
     bool held_ = false;
     bool created_ = false;

@@ -12,34 +12,6 @@ bool isUnreserved(unsigned char c)
            || c == '_' || c == '~';
 }
 
-// Replaces the field codes of one Exec word; `usedUrl` is set when a URL code was among them.
-std::string expandFieldCodes(const std::string& word, const std::string& url, bool& usedUrl)
-{
-    std::string out;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (word[i] != '%' || i + 1 == word.size()) {
-            out += word[i];
-            continue;
-        }
-        const char code = word[++i];
-        switch (code) {
-        case '%':
-            out += '%';
-            break;
-        case 'u':
-        case 'U':
-        case 'f':
-        case 'F':
-            out += url;
-            usedUrl = true;
-            break;
-        default: // %i %c %k and the deprecated codes: nothing
-            break;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 BrowserLaunch browserLaunch(bool sysBrowser, const std::string& browserPath, const std::string& fileName,
@@ -205,92 +177,6 @@ std::vector<std::string> withUrl(const std::vector<std::string>& command, const 
     if (!usedUrl)
         result.push_back(url);
     return result;
-}
-
-std::string desktopEntryExec(std::string_view desktopFile)
-{
-    bool inEntry = false;
-    std::size_t start = 0;
-    while (start < desktopFile.size()) {
-        std::size_t end = desktopFile.find('\n', start);
-        if (end == std::string_view::npos)
-            end = desktopFile.size();
-        std::string_view line = desktopFile.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        std::string_view key = line.substr(0, eq);
-        while (!key.empty() && isBlank(key.back()))
-            key.remove_suffix(1);
-        if (key != "Exec")
-            continue;
-        std::string_view raw = line.substr(eq + 1);
-        while (!raw.empty() && isBlank(raw.front()))
-            raw.remove_prefix(1);
-        std::string value;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '\\' || i + 1 == raw.size()) {
-                value += raw[i];
-                continue;
-            }
-            switch (raw[++i]) {
-            case 's': value += ' '; break;
-            case 'n': value += '\n'; break;
-            case 't': value += '\t'; break;
-            case 'r': value += '\r'; break;
-            case '\\': value += '\\'; break;
-            default:
-                value += '\\';
-                value += raw[i];
-                break;
-            }
-        }
-        return value;
-    }
-    return {};
-}
-
-std::optional<std::vector<std::string>> desktopExecArguments(std::string_view exec, const std::string& url)
-{
-    std::optional<std::vector<std::string>> words = splitCommandLine(exec);
-    if (!words)
-        return std::nullopt;
-    std::vector<std::string> result;
-    bool usedUrl = false;
-    for (const std::string& word : *words) {
-        std::string expanded = expandFieldCodes(word, url, usedUrl);
-        // A word that held only field codes that stand for nothing is no argument at all.
-        if (expanded.empty() && !word.empty())
-            continue;
-        result.push_back(std::move(expanded));
-    }
-    if (result.empty() || result.front().empty())
-        return std::nullopt;
-    if (!usedUrl)
-        result.push_back(url);
-    return result;
-}
-
-std::vector<std::string> desktopFilePaths(std::string_view id)
-{
-    std::vector<std::string> paths{std::string(id)};
-    std::string path(id);
-    for (std::size_t dash = path.find('-'); dash != std::string::npos; dash = path.find('-', dash + 1)) {
-        path[dash] = '/';
-        paths.push_back(path);
-    }
-    return paths;
 }
 
 } // namespace scrivlet

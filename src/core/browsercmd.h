@@ -51,18 +51,4 @@ std::vector<std::vector<std::string>> browserVariableCommands(std::string_view v
 // the URL is the last word.
 std::vector<std::string> withUrl(const std::vector<std::string>& command, const std::string& url);
 
-// The Exec value of the [Desktop Entry] group of a desktop file, its escapes (\s \n \t \r \\)
-// resolved; empty when there is none.
-std::string desktopEntryExec(std::string_view desktopFile);
-
-// The words to run for a desktop file's Exec value given `url`: split by its quoting rules, each of
-// %u %U %f %F replaced by the URL (the URL added as the last word when there is none), "%%" a percent
-// sign, every other field code removed (a word of field codes alone goes). Nothing when the value is
-// badly quoted or names no program.
-std::optional<std::vector<std::string>> desktopExecArguments(std::string_view exec, const std::string& url);
-
-// Where a desktop file ID may lie below an "applications" folder: the ID itself, then with each
-// dash, from the left, read as a folder separator ("kde4-web.desktop" may be "kde4/web.desktop").
-std::vector<std::string> desktopFilePaths(std::string_view id);
-
 } // namespace scrivlet

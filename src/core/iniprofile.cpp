@@ -158,8 +158,10 @@ std::string_view decodeValue(std::string_view stored)
     return stored.substr(0, stored.find('\0'));
 }
 
-// Like atol: leading white space, an optional sign, then digits up to the first other character;
-// no digits at all give 0. Values beyond the range of int are held at its ends.
+} // namespace
+
+namespace ini {
+
 int parseInt(std::string_view s)
 {
     std::size_t i = 0;
@@ -177,6 +179,10 @@ int parseInt(std::string_view s)
     const long long value = negative ? -magnitude : magnitude;
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
+
+} // namespace ini
+
+namespace {
 
 std::string cutToBuffer(std::string_view s, std::size_t bufferSize)
 {
@@ -260,7 +266,7 @@ std::optional<std::string_view> IniDocument::value(std::string_view section, std
 int IniDocument::getInt(std::string_view section, std::string_view key, int def) const
 {
     const std::optional<std::string_view> stored = value(section, key);
-    return stored ? parseInt(*stored) : def;
+    return stored ? ini::parseInt(*stored) : def;
 }
 
 std::string IniDocument::getString(std::string_view section, std::string_view key, std::size_t bufferSize,

@@ -70,6 +70,11 @@ private:
 // read back exactly otherwise (blanks at either end, or quotes at both). A value ends at a NUL byte.
 namespace ini {
 
+// The number `text` begins with, as atol reads it: leading white space, an optional sign, then digits up
+// to the first other character; no digits at all give 0. Values beyond the range of int are held at
+// its ends.
+int parseInt(std::string_view text);
+
 // Integer read: `def` when the file, section or key is missing; a value that is not a number reads as 0.
 int getInt(const std::string& file, std::string_view section, std::string_view key, int def);
 

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
 #include "core/iniprofile.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::string_view FileName = "scrivlet.ini";
 constexpr std::string_view OptionsSection = "Options";
-constexpr int DefaultMRUSize = 4;
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -39,17 +39,35 @@ std::string absoluteFolder(const std::string& dir)
     return folder;
 }
 
-// The bool options, in the order they are read.
-struct BoolOption {
-    std::string_view key;
-    bool SettingsRecord::*member;
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
 };
-constexpr BoolOption ReadOrder[] = {
-    {"LCaseTag", &SettingsRecord::LCTag},
-    {"BlankFile", &SettingsRecord::blnk},
-    {"SysBrowser", &SettingsRecord::SysBrowser},
-    {"HColor", &SettingsRecord::HColor},
-};
+
+const OptionRow& listSizeRow()
+{
+    for (const OptionRow& row : OptionRows) {
+        if (row.member == OptionMember(&SettingsRecord::MRUSize))
+            return row;
+    }
+    throw std::logic_error("the options have no list size");
+}
+
+std::size_t bufferSize(const OptionRow& row)
+{
+    return row.maxLength == 0 ? ini::WholeValue : row.maxLength + 1;
+}
+
+// `text` cut to at most `maxBytes` bytes, never inside a UTF-8 sequence.
+std::string cutText(const std::string& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
 
 } // namespace
 
@@ -81,16 +99,28 @@ std::string settingsFilePath(const std::string& startDir)
 
 int readMRUSize(const std::string& settingsFile)
 {
-    return ini::getInt(settingsFile, OptionsSection, "MRUSize", DefaultMRUSize);
+    const OptionRow& row = listSizeRow();
+    return ini::getInt(settingsFile, OptionsSection, row.key, std::get<int>(row.def));
 }
 
 void loadSettings(SettingsRecord& record, const std::string& settingsFile, int mruSize)
 {
     record.settingsPath = settingsFile;
     const TProfile options(std::string(OptionsSection), record.settingsPath);
-    for (const BoolOption& option : ReadOrder)
-        record.*option.member = options.GetInt(option.key, 1) != 0;
-    record.BrowserPath = options.GetString("BrowserPath", SettingsRecord::BrowserPathSize, "");
+    for (const OptionRow& row : OptionRows) {
+        if (row.readFirst)
+            continue;
+        const auto read = Overloaded{
+            [&](bool SettingsRecord::*member) {
+                record.*member = options.GetInt(row.key, std::get<bool>(row.def) ? 1 : 0) != 0;
+            },
+            [&](int SettingsRecord::*member) { record.*member = options.GetInt(row.key, std::get<int>(row.def)); },
+            [&](std::string SettingsRecord::*member) {
+                record.*member = options.GetString(row.key, bufferSize(row), std::get<std::string_view>(row.def));
+            },
+        };
+        std::visit(read, row.member);
+    }
     record.MRUSize = mruSize;
 }
 
@@ -98,14 +128,47 @@ bool writeSettings(const SettingsRecord& record)
 {
     TProfile options(std::string(OptionsSection), record.settingsPath);
     bool ok = true;
-    ok &= options.WriteInt("LCaseTag", record.LCTag ? 1 : 0);
-    ok &= options.WriteInt("BlankFile", record.blnk ? 1 : 0);
-    ok &= options.WriteInt("SysBrowser", record.SysBrowser ? 1 : 0);
-    ok &= options.WriteInt("MRUSize", record.MRUSize);
-    ok &= options.WriteInt("HColor", record.HColor ? 1 : 0);
-    ok &= options.WriteString("BrowserPath", record.BrowserPath);
+    for (const OptionRow& row : OptionRows) {
+        const auto write = Overloaded{
+            [&](bool SettingsRecord::*member) { return options.WriteInt(row.key, record.*member ? 1 : 0); },
+            [&](int SettingsRecord::*member) { return options.WriteInt(row.key, record.*member); },
+            [&](std::string SettingsRecord::*member) { return options.WriteString(row.key, record.*member); },
+        };
+        ok &= std::visit(write, row.member);
+    }
     ok &= options.Flush();
     return ok;
+}
+
+OptionInput optionInput(const SettingsRecord& record, const OptionRow& row)
+{
+    return std::visit(Overloaded{
+                          [&](bool SettingsRecord::*member) { return OptionInput(record.*member); },
+                          [&](int SettingsRecord::*member) { return OptionInput(std::to_string(record.*member)); },
+                          [&](std::string SettingsRecord::*member) { return OptionInput(record.*member); },
+                      },
+                      row.member);
+}
+
+void takeOptionInput(SettingsRecord& record, const OptionRow& row, const OptionInput& input)
+{
+    const bool* checked = std::get_if<bool>(&input);
+    const std::string* text = std::get_if<std::string>(&input);
+    std::visit(Overloaded{
+                   [&](bool SettingsRecord::*member) {
+                       if (checked)
+                           record.*member = *checked;
+                   },
+                   [&](int SettingsRecord::*member) {
+                       if (text)
+                           record.*member = ini::parseInt(*text);
+                   },
+                   [&](std::string SettingsRecord::*member) {
+                       if (text)
+                           record.*member = row.maxLength == 0 ? *text : cutText(*text, row.maxLength);
+                   },
+               },
+               row.member);
 }
 
 } // namespace scrivlet

@@ -1,7 +1,6 @@
 #include "documents/browserpreview.h"
 
 #include <QDesktopServices>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +10,7 @@
 #include "core/browsercmd.h"
 #include "documents/documentcontext.h"
 #include "documents/fileeditor.h"
+#include "platform/defaultbrowser.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -43,42 +43,6 @@ bool startWords(const std::vector<std::string>& words)
     return QProcess::startDetached(fromBytes(words.front()), arguments);
 }
 
-// The desktop's default web browser as the user's desktop settings name it (the handler of http
-// links), its command given `url`; nothing when none is known.
-std::vector<std::string> defaultWebBrowser(const std::string& url)
-{
-    QProcess query;
-    query.start(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
-    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
-        query.kill();
-        query.waitForFinished(1000);
-        return {};
-    }
-    const QString id = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
-    if (id.isEmpty() || id.contains(QLatin1Char('\n')))
-        return {};
-    QStringList candidates;
-    for (const std::string& relative : desktopFilePaths(QFile::encodeName(id).toStdString()))
-        candidates << QStandardPaths::locate(QStandardPaths::ApplicationsLocation, fromBytes(relative),
-                                             QStandardPaths::LocateFile);
-    // The desktop's tools also name a file found in a folder below by its name alone.
-    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
-        for (QDirIterator it(folder, {id}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-            candidates << it.next();
-    for (const QString& path : std::as_const(candidates)) {
-        if (path.isEmpty())
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        std::optional<std::vector<std::string>> words =
-            desktopExecArguments(desktopEntryExec(file.readAll().toStdString()), url);
-        if (words && programExists(words->front()))
-            return *words;
-    }
-    return {};
-}
-
 // Opens `file` in the user's web browser: $BROWSER, else the desktop's default web browser, and only
 // when neither names one, the desktop's handler for the file (which may be an editor, not a browser).
 bool openInWebBrowser(const std::string& file)
@@ -87,8 +51,8 @@ bool openInWebBrowser(const std::string& file)
     for (const std::vector<std::string>& command : browserVariableCommands(qgetenv("BROWSER").toStdString()))
         if (programExists(command.front()))
             return startWords(withUrl(command, url));
-    if (const std::vector<std::string> browser = defaultWebBrowser(url); !browser.empty())
-        return startWords(browser);
+    if (const DefaultBrowserLaunch launched = startDefaultWebBrowser(url); launched != DefaultBrowserLaunch::NoneKnown)
+        return launched == DefaultBrowserLaunch::Started;
     const QUrl qurl = QUrl::fromEncoded(QByteArray::fromStdString(url));
     // Platforms without a desktop launcher of their own (such as the off-screen one) go to xdg-open.
     return QDesktopServices::openUrl(qurl)

@@ -30,7 +30,7 @@ protected:
     {
         if (event->type() == QEvent::WindowActivate && watched == client_.window())
             if (TMDIScrivletChild* child = client_.activeChild())
-                DiskWatch::of(*child->client).checkNow();
+                child->client->diskWatch().checkNow();
         return QObject::eventFilter(watched, event);
     }
 
@@ -40,17 +40,9 @@ private:
 
 } // namespace
 
-DiskWatch::DiskWatch(FileEditor& editor) : QObject(&editor), editor_(editor)
+DiskWatch::DiskWatch(FileEditor& editor) : editor_(editor)
 {
-    setObjectName(QStringLiteral("DiskWatch"));
     connect(&editor, &FileEditor::fileSynced, this, &DiskWatch::remember);
-}
-
-DiskWatch& DiskWatch::of(FileEditor& editor)
-{
-    if (auto* watch = editor.findChild<DiskWatch*>(QStringLiteral("DiskWatch"), Qt::FindDirectChildrenOnly))
-        return *watch;
-    return *new DiskWatch(editor);
 }
 
 void DiskWatch::remember(const QString& path)
@@ -58,6 +50,7 @@ void DiskWatch::remember(const QString& path)
     knownPath_ = path;
     known_ = stampOfPath(path);
     kept_ = FileStamp{};
+    missingTold_ = false;
 }
 
 void DiskWatch::setKnown(const QString& path, const FileStamp& stamp)
@@ -65,6 +58,7 @@ void DiskWatch::setKnown(const QString& path, const FileStamp& stamp)
     knownPath_ = path;
     known_ = stamp;
     kept_ = FileStamp{};
+    missingTold_ = false;
 }
 
 void DiskWatch::checkNow()
@@ -73,17 +67,41 @@ void DiskWatch::checkNow()
     if (asking_ || path.isEmpty() || path != knownPath_ || !known_.exists)
         return;
     const FileStamp now = stampOfPath(path);
-    if (!now.exists || now == known_ || now == kept_)
+    if (!now.exists) {
+        tellMissing(path);
+        return;
+    }
+    missingTold_ = false; // back on disk: a later deletion is told again
+    if (now == known_ || now == kept_)
         return;
     asking_ = true;
     kept_ = now; // asked once, whatever the answer
+    // For a modified document, Return keeps the user's text; a reload can be undone all the same.
+    const bool modified = editor_.isModified();
     QString text = tr("The file %1 has changed on disk. Reload it?").arg(path);
-    if (editor_.isModified())
-        text += tr("\n\nReloading discards the changes made to the document since it was last saved.");
-    const int answer = editor_.context().dialogProvider().choose(
-        &editor_, QApplication::applicationName(), text, QMessageBox::Question, {tr("&Reload"), tr("&Keep")});
-    if (answer == 0)
-        editor_.ReplaceWith(path);
+    if (modified)
+        text += tr("\n\nReloading replaces the changes made to the document since it was last saved; "
+                   "Undo brings them back.");
+    enum { Reload, Keep };
+    const int answer = editor_.context().dialogProvider().choose(&editor_, QApplication::applicationName(), text,
+                                                                 QMessageBox::Question, {tr("&Reload"), tr("&Keep")},
+                                                                 modified ? Keep : Reload);
+    if (answer == Reload)
+        editor_.Reload();
+    asking_ = false;
+}
+
+void DiskWatch::tellMissing(const QString& path)
+{
+    if (missingTold_)
+        return;
+    missingTold_ = true;
+    asking_ = true;
+    const QString text = tr("The file %1 was not found on disk.\n\nIt may have been deleted, moved or renamed. The "
+                            "document still holds its text; saving it writes the file again.")
+                             .arg(path);
+    editor_.context().dialogProvider().message(&editor_, QApplication::applicationName(), text, QMessageBox::Warning,
+                                               QMessageBox::Ok);
     asking_ = false;
 }
 
@@ -94,6 +112,9 @@ bool DiskWatch::mayOverwrite(const QString& path)
     const FileStamp now = stampOfPath(path);
     if (!now.exists || now == known_)
         return true;
+    // This question is the change's one question: whatever the answer, the activation that follows
+    // the box does not ask to reload this version.
+    kept_ = now;
     const QString text = tr("The file %1 has changed on disk since it was read. Overwrite it?").arg(path);
     return editor_.context().dialogProvider().choose(&editor_, QApplication::applicationName(), text,
                                                      QMessageBox::Warning, {tr("&Overwrite"), tr("Cancel")})
@@ -104,7 +125,7 @@ void watchDiskChanges(TMDIScrivletClient& client)
 {
     QObject::connect(&client, &QMdiArea::subWindowActivated, &client, [](QMdiSubWindow* window) {
         if (auto* child = qobject_cast<TMDIScrivletChild*>(window))
-            DiskWatch::of(*child->client).checkNow();
+            child->client->diskWatch().checkNow();
     });
     if (QWidget* top = client.window(); top && top != &client)
         top->installEventFilter(new ActivationFilter(client, &client));

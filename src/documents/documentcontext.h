@@ -25,7 +25,6 @@ struct DocumentContext {
     mutable FileDialogFolder dialogFolder;
 
     bool lowerCaseTags() const { return options->LCTag; }
-    bool blankAtStart() const { return options->blnk; }
     bool systemBrowser() const { return options->SysBrowser; }
     const std::string& browserPath() const { return options->BrowserPath; }
     // Whether the body-colour command also paints the editor's background.

@@ -20,6 +20,7 @@
 #include "documents/findreplacedialog.h"
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
+#include "platform/documentreload.h"
 #include "platform/editoradapter.h"
 #include "platform/memoryguard.h"
 
@@ -229,10 +230,7 @@ bool FileEditor::ReplaceWith(const QString& path)
 {
     const LoadResult loaded = loadDocument(*this, path);
     if (!loaded.ok) {
-        QString text = tr("Unable to read file %1 from disk.").arg(path);
-        if (loaded.outOfMemory)
-            text += tr("\n\nThere is not enough memory to hold it.");
-        showMessage(text, QMessageBox::Warning, QMessageBox::Ok);
+        reportReadFailure(path, loaded.outOfMemory);
         return false;
     }
     documentLoaded();
@@ -240,6 +238,28 @@ bool FileEditor::ReplaceWith(const QString& path)
     emit fileSynced(path);
     emit commandStateChanged();
     return true;
+}
+
+bool FileEditor::Reload()
+{
+    const QString path = fileName_;
+    const LoadResult loaded = reloadDocument(*this, path, isModified());
+    if (!loaded.ok) {
+        reportReadFailure(path, loaded.outOfMemory);
+        return false;
+    }
+    documentLoaded();
+    emit fileSynced(path);
+    emit commandStateChanged();
+    return true;
+}
+
+void FileEditor::reportReadFailure(const QString& path, bool outOfMemory)
+{
+    QString text = tr("Unable to read file %1 from disk.").arg(path);
+    if (outOfMemory)
+        text += tr("\n\nThere is not enough memory to hold it.");
+    showMessage(text, QMessageBox::Warning, QMessageBox::Ok);
 }
 
 bool FileEditor::Write(const QString& path)

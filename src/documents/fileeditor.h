@@ -34,6 +34,10 @@ public:
     // Loads `path` as raw bytes; on failure shows "Unable to read file %s from disk." and returns false,
     // leaving the text as it was.
     bool ReplaceWith(const QString& path);
+    // Reads the document's own file again, the caret and the view kept as near as the new text allows.
+    // A modified document's text is replaced in one undo step, so one undo brings the user's text
+    // back; on failure shows the read message and keeps the text.
+    bool Reload();
     // Writes the bytes to `path` atomically and clears the modified flag; false when the write failed.
     bool Write(const QString& path);
     // True when nothing needed saving or the text was written; the save-as step when there is no name.
@@ -108,6 +112,7 @@ protected:
     int showMessage(const QString& text, int icon, int buttons);
 
 private:
+    void reportReadFailure(const QString& path, bool outOfMemory);
     void openSearchDialog(bool replace);
     void keepStandardKeys();
     bool isUtf8Document() const;

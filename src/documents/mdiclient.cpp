@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "documents/binaryquestion.h"
 #include "documents/documentcontext.h"
 #include "documents/mdichild.h"
 #include "documents/scrivletedit.h"
@@ -69,9 +70,9 @@ TMDIScrivletClient::~TMDIScrivletClient()
     qDeleteAll(subWindowList());
 }
 
-void TMDIScrivletClient::SetupWindow()
+void TMDIScrivletClient::SetupWindow(bool startupDocument)
 {
-    if (!context_.blankAtStart())
+    if (!startupDocument)
         return;
     // The start-up document is the editor's own initial text: a single blank, not modified.
     makeChild(nullptr, true);
@@ -79,6 +80,8 @@ void TMDIScrivletClient::SetupWindow()
 
 TMDIScrivletChild* TMDIScrivletClient::OpenFile(const char* name)
 {
+    if (name && !mayOpenAsDocument(context_, this, QFile::decodeName(name)))
+        return nullptr;
     TMDIScrivletChild* current = activeChild();
     TMDIScrivletChild* child = makeChild(name, current && current->isMaximized());
     if (name) {
@@ -164,11 +167,44 @@ void TMDIScrivletClient::CmFileOpen()
         return;
     context_.dialogFolder.remember(path);
     const QByteArray name = QFile::encodeName(path);
-    OpenFile(name.constData());
-    context_.addRecentFile(name.toStdString());
+    if (OpenFile(name.constData()))
+        context_.addRecentFile(name.toStdString());
 }
 
-void TMDIScrivletClient::CmCascadeChildren() { cascadeSubWindows(); }
+void TMDIScrivletClient::CmCascadeChildren()
+{
+    // Each window is placed as New places a window after the one before it: three quarters of the
+    // area, a caption's height down and right of the previous one, back at the corner when it would
+    // leave the area. They go from the bottom of the stack up, so the front window stays in front, at
+    // the end of the cascade. Minimized windows stay where they are.
+    QList<QPointer<QMdiSubWindow>> windows;
+    bool restored = false;
+    for (QMdiSubWindow* window : subWindowList(QMdiArea::StackingOrder)) {
+        if (window->isMinimized() || window->isHidden())
+            continue;
+        if (window->isMaximized()) {
+            window->showNormal();
+            restored = true;
+        }
+        windows << window;
+    }
+    auto place = [this, windows] {
+        QMdiSubWindow* previous = nullptr;
+        for (QMdiSubWindow* window : windows) {
+            if (!window || window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+                continue;
+            window->setGeometry(defaultPlacement(*this, *window, previous));
+            window->raise();
+            previous = window;
+        }
+    };
+    // A window restored for the first time takes its default place once the event loop runs again
+    // (see makeChild); the cascade is placed after that.
+    if (restored)
+        QTimer::singleShot(0, this, place);
+    else
+        place();
+}
 void TMDIScrivletClient::CmTileChildren() { tileSubWindows(); }
 
 void TMDIScrivletClient::CmArrangeIcons()

@@ -27,9 +27,11 @@ public:
     // The document window that was active before the last one was made; not owned.
     QPointer<TMDIScrivletChild> saveChild;
 
-    // Opens the start-up document when the settings ask for one.
-    void SetupWindow();
+    // Opens the blank start-up document when `startupDocument` asks for one (the `blnk` option, unless
+    // files to open take its place).
+    void SetupWindow(bool startupDocument);
     // Makes a document window: a new document when `name` is null, else the file `name` (a local path).
+    // A file that looks binary is asked about first; null when the user chose not to open it.
     TMDIScrivletChild* OpenFile(const char* name);
 
     // The document window that commands act on, or nullptr.

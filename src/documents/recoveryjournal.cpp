@@ -1,27 +1,24 @@
 #include "documents/recoveryjournal.h"
 
 #include <atomic>
-#include <cstring>
 #include <new>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <Qsci/qsciscintillabase.h>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
+#include "core/atomicfile.h"
 #include "documents/diskwatch.h"
 #include "documents/fileeditor.h"
+#include "platform/documentio.h"
 
 namespace scrivlet {
 
@@ -32,66 +29,40 @@ using Sci = QsciScintillaBase;
 constexpr const char* kLockName = "lock";
 constexpr const char* kCopySuffix = ".rec";
 
-bool writeAll(int fd, const char* data, std::size_t size)
+// Writes the header and the text to the copy `name` in `folder` through a private temporary file
+// renamed over it when complete.
+bool writeCopy(const fileio::FileDescriptor& folder, const std::string& name, std::string_view header,
+               std::string_view text)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    fileio::TemporaryFile temp(folder, name, 0600);
+    const std::string_view pieces[] = {header, text};
+    return temp.isOpen() && fileio::writeAll(temp.file(), pieces) && fileio::sync(temp.file())
+        && temp.replaceTarget();
 }
 
-// Writes the header and the text to `path` through a temporary file renamed over it when complete.
-bool writeCopy(const QString& path, const std::string& header, const QByteArray& text)
+// The document's bytes, copied from where they lie in the editor without moving its gap.
+std::string snapshot(const Sci& editor)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + ".tmp";
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, header.data(), header.size()) && writeAll(fd, text.constData(), std::size_t(text.size()));
-    ok = ::fdatasync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.constData(), target.constData()) == 0)
-        return true;
-    ::unlink(temp.constData());
-    return false;
-}
-
-// The document's bytes, copied from the two runs around the editor's gap without moving it.
-QByteArray snapshot(const Sci& editor)
-{
-    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
-    const long gap = editor.SendScintilla(Sci::SCI_GETGAPPOSITION);
-    QByteArray bytes(length, Qt::Uninitialized);
-    const std::pair<long, long> runs[] = {{0, gap}, {gap, length}};
-    for (const auto& [from, to] : runs) {
-        if (to <= from)
-            continue;
-        const auto* run = reinterpret_cast<const char*>(
-            editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-        if (run)
-            std::memcpy(bytes.data() + from, run, std::size_t(to - from));
-    }
+    const DocumentRuns runs = documentRuns(editor);
+    std::string bytes;
+    bytes.reserve(runs[0].size() + runs[1].size());
+    bytes.append(runs[0]).append(runs[1]);
     return bytes;
+}
+
+std::string copyName(int id)
+{
+    return "doc-" + std::to_string(id) + kCopySuffix;
 }
 
 } // namespace
 
-// The copy of one document: a child of its editor.
+// The copy of one tracked document, owned by the journal for as long as its editor lives.
 class JournalEntry : public QObject {
 public:
-    JournalEntry(RecoveryJournal& journal, FileEditor& editor)
-        : QObject(&editor), journal_(journal), editor_(editor), id_(journal.nextId_++)
+    JournalEntry(RecoveryJournal& journal, FileEditor& editor, const DiskWatch& watch)
+        : journal_(journal), editor_(editor), watch_(watch), id_(journal.nextId_++)
     {
-        setObjectName(QStringLiteral("JournalEntry"));
-        journal_.entries_ << this;
         timer_.setSingleShot(true);
         timer_.setInterval(RecoveryJournal::PauseMs);
         connect(&timer_, &QTimer::timeout, this, [this] { write(); });
@@ -109,7 +80,6 @@ public:
     ~JournalEntry() override
     {
         // Closed without saving: the copy goes, unless the program is ending without closing properly.
-        journal_.entries_.removeOne(this);
         if (!journal_.keep_)
             drop();
     }
@@ -130,10 +100,10 @@ public:
         info.codePage = int(editor_.SendScintilla(Sci::SCI_GETCODEPAGE));
         info.eolMode = int(editor_.SendScintilla(Sci::SCI_GETEOLMODE));
         info.caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
-        info.stamp = DiskWatch::of(editor_).known();
-        std::shared_ptr<const QByteArray> text;
+        info.stamp = watch_.known();
+        std::shared_ptr<const std::string> text;
         try {
-            text = std::make_shared<const QByteArray>(snapshot(editor_));
+            text = std::make_shared<const std::string>(snapshot(editor_));
         } catch (const std::bad_alloc&) {
             timer_.start();
             return;
@@ -166,6 +136,7 @@ private:
 
     RecoveryJournal& journal_;
     FileEditor& editor_;
+    const DiskWatch& watch_;
     const int id_;
     QTimer timer_;
     bool hasCopy_ = false;
@@ -181,6 +152,7 @@ RecoveryJournal::RecoveryJournal(QString rootFolder, QObject* parent) : QObject(
 
 RecoveryJournal::~RecoveryJournal()
 {
+    entries_.clear(); // their last removals are queued while everything they use is still here
     pool_->waitForDone();
 }
 
@@ -192,16 +164,19 @@ QString RecoveryJournal::defaultRootFolder()
     return state + QStringLiteral("/scrivlet/recovery");
 }
 
-void RecoveryJournal::track(FileEditor& editor)
+void RecoveryJournal::track(FileEditor& editor, const DiskWatch& watch)
 {
-    if (!editor.findChild<JournalEntry*>(QStringLiteral("JournalEntry"), Qt::FindDirectChildrenOnly))
-        new JournalEntry(*this, editor);
+    std::unique_ptr<JournalEntry>& entry = entries_[&editor];
+    if (entry)
+        return;
+    entry = std::make_unique<JournalEntry>(*this, editor, watch);
+    connect(&editor, &QObject::destroyed, this, [this](QObject* gone) { entries_.erase(gone); });
 }
 
 void RecoveryJournal::writeNow(FileEditor& editor)
 {
-    if (auto* entry = editor.findChild<JournalEntry*>(QStringLiteral("JournalEntry"), Qt::FindDirectChildrenOnly))
-        entry->write();
+    if (const auto entry = entries_.find(&editor); entry != entries_.end())
+        entry->second->write();
     waitForDisk();
 }
 
@@ -209,7 +184,7 @@ void RecoveryJournal::flushAndKeep()
 {
     keep_ = true;
     waitForDisk(); // a document whose write was pending is written again below only if dirty
-    for (JournalEntry* entry : std::as_const(entries_))
+    for (const auto& [editor, entry] : entries_)
         if (entry->isModified())
             entry->write();
     waitForDisk();
@@ -225,46 +200,38 @@ bool RecoveryJournal::isBusy() const
     return pool_->activeThreadCount() > 0;
 }
 
-QString RecoveryJournal::copyPath(int id) const
-{
-    return runFolder_ + QStringLiteral("/doc-%1").arg(id) + QLatin1String(kCopySuffix);
-}
-
 bool RecoveryJournal::ensureRunFolder()
 {
-    if (lockFd_ >= 0)
+    if (lock_.isOpen())
         return true;
     if (!QDir().mkpath(root_))
         return false;
     // A name of its own, even for two journals of one process started in the same millisecond.
     const QString name = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid())
                              .arg(QDateTime::currentMSecsSinceEpoch());
-    QString folder = root_ + QLatin1Char('/') + name;
-    for (int n = 1; !QDir().mkdir(folder); ++n) {
+    QString path = root_ + QLatin1Char('/') + name;
+    for (int n = 1; !QDir().mkdir(path); ++n) {
         if (n > 100)
             return false;
-        folder = root_ + QLatin1Char('/') + name + QStringLiteral("-%1").arg(n);
+        path = root_ + QLatin1Char('/') + name + QStringLiteral("-%1").arg(n);
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray lock = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
-    const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fileio::FileDescriptor folder = fileio::openFolder(QFile::encodeName(path).toStdString());
+    fileio::FileDescriptor lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_CREAT, 0600);
+    if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive))
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    runFolder_ = folder;
-    lockFd_ = fd;
+    runFolderPath_ = path;
+    runFolder_ = std::move(folder);
+    lock_ = std::move(lock);
     return true;
 }
 
 void RecoveryJournal::queueWrite(int id, std::shared_ptr<const std::string> header,
-                                 std::shared_ptr<const QByteArray> text)
+                                 std::shared_ptr<const std::string> text)
 {
     pool_->start([this, id, header, text] {
         if (ensureRunFolder())
-            writeCopy(copyPath(id), *header, *text);
+            writeCopy(runFolder_, copyName(id), *header, *text);
     });
 }
 
@@ -272,32 +239,23 @@ void RecoveryJournal::queueRemove(int id)
 {
     const bool last = --copies_ == 0;
     pool_->start([this, id, last] {
-        if (lockFd_ < 0)
+        if (!lock_.isOpen())
             return;
-        QFile::remove(copyPath(id));
+        fileio::removeFileIn(runFolder_, copyName(id));
         if (!last)
             return;
         // The run has no copies left: its folder goes, and a later copy makes a new one.
-        QFile::remove(runFolder_ + QLatin1Char('/') + QLatin1String(kLockName));
-        QDir().rmdir(runFolder_);
-        ::close(lockFd_);
-        lockFd_ = -1;
-        runFolder_.clear();
+        fileio::removeFileIn(runFolder_, kLockName);
+        QDir().rmdir(runFolderPath_);
+        lock_.close();
+        runFolder_.close();
+        runFolderPath_.clear();
     });
 }
 
-RecoveryJournal::PreviousRun::PreviousRun(QString folder_, int lockFd) : folder(std::move(folder_)), lockFd_(lockFd) {}
-
-RecoveryJournal::PreviousRun::PreviousRun(PreviousRun&& other) noexcept
-    : folder(std::move(other.folder)), files(std::move(other.files)), copies(std::move(other.copies)),
-      lockFd_(std::exchange(other.lockFd_, -1))
+RecoveryJournal::PreviousRun::PreviousRun(QString folder_, fileio::FileDescriptor lock)
+    : folder(std::move(folder_)), lock_(std::move(lock))
 {
-}
-
-RecoveryJournal::PreviousRun::~PreviousRun()
-{
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
 }
 
 void RecoveryJournal::PreviousRun::discard()
@@ -305,6 +263,7 @@ void RecoveryJournal::PreviousRun::discard()
     QDir(folder).removeRecursively();
     copies.clear();
     files.clear();
+    written.clear();
 }
 
 std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
@@ -315,29 +274,28 @@ std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
         return runs;
     for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString folder = root.filePath(name);
-        const QByteArray lock = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
-        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
+        const QByteArray lockPath = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
+        fileio::FileDescriptor lock = fileio::openFile(lockPath.toStdString(), O_RDWR);
+        if (!lock.isOpen()) {
             // A folder without a lock is a run that died while making it, or one being removed.
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) { // a live run
-            ::close(fd);
+        if (!fileio::tryLock(lock, fileio::LockKind::Exclusive)) // a live run
             continue;
-        }
-        PreviousRun run(folder, fd);
+        PreviousRun run(folder, std::move(lock));
         const QDir dir(folder);
         for (const QString& file : dir.entryList({QStringLiteral("*") + QLatin1String(kCopySuffix)}, QDir::Files,
                                                  QDir::Name)) {
-            QFile in(dir.filePath(file));
-            if (!in.open(QIODevice::ReadOnly))
-                continue;
             try {
-                const QByteArray bytes = in.readAll();
-                auto raw = std::make_shared<const std::string>(bytes.constData(), std::size_t(bytes.size()));
+                std::string bytes;
+                if (fileio::readWholeFile(QFile::encodeName(dir.filePath(file)).toStdString(), bytes)
+                    != fileio::ReadResult::Ok)
+                    continue;
+                auto raw = std::make_shared<const std::string>(std::move(bytes));
                 if (auto copy = decodeRecoveryCopy(*raw)) {
                     run.files << raw;
                     run.copies << *copy;
+                    run.written << in.fileTime(QFileDevice::FileModificationTime);
                 }
             } catch (const std::bad_alloc&) {
                 continue;

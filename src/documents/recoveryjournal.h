@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/fileio.h"
 #include "core/recoveryrecord.h"
 
 class QThreadPool;
 
 namespace scrivlet {
 
+class DiskWatch;
 class FileEditor;
 class JournalEntry;
 
@@ -28,9 +32,10 @@ class JournalEntry;
 // while the run lives, so that a later run tells copies of a dead run from those of a live one. The
 // folder exists only while the run has copies. The journal outlives every editor it tracks.
 //
-// Each copy is written to a temporary file beside it, synced and renamed over it: the copies live in
-// the run's private folder, so there is no owner, ACL or hard link of a user's file to keep (which is
-// what fileio::writeFileSafely is for), and the run's lock keeps other runs away.
+// Each copy is written to a private temporary file beside it, synced and renamed over it (see
+// fileio::TemporaryFile): the copies live in the run's private folder, so there is no owner, ACL or
+// hard link of a user's file to keep (which is what fileio::writeFileSafely is for), and the run's
+// lock keeps other runs away. Copies are written and removed relative to the run's opened folder.
 class RecoveryJournal : public QObject {
     Q_OBJECT
 public:
@@ -45,8 +50,10 @@ public:
     static QString defaultRootFolder();
     const QString& rootFolder() const { return root_; }
 
-    // Keeps copies of `editor`'s document while it is modified, from now on.
-    void track(FileEditor& editor);
+    // Keeps copies of `editor`'s document while it is modified, from now on; each copy records the
+    // version of the file that `watch` knows (the watch lives as long as the editor). The journal
+    // holds what it keeps for the editor until the editor is destroyed.
+    void track(FileEditor& editor, const DiskWatch& watch);
 
     // Writes the copy of `editor`'s document now when it is modified, and waits until it is on disk.
     void writeNow(FileEditor& editor);
@@ -61,19 +68,17 @@ public:
     // The copies of a run that has ended, held locked while they are looked at.
     class PreviousRun {
     public:
-        PreviousRun(QString folder, int lockFd);
-        PreviousRun(PreviousRun&& other) noexcept;
-        PreviousRun& operator=(PreviousRun&&) = delete;
-        ~PreviousRun();
+        PreviousRun(QString folder, fileio::FileDescriptor lock);
 
         QString folder;
         QList<std::shared_ptr<const std::string>> files; // the raw copies, each decoding
         QList<RecoveryCopy> copies;                       // pointing into `files`
+        QList<QDateTime> written;                         // when each copy was last written
         // Deletes the run's copies and its folder.
         void discard();
 
     private:
-        int lockFd_ = -1;
+        fileio::FileDescriptor lock_;
     };
     // The runs under the root folder that ended leaving copies; folders of dead runs that hold none
     // are removed on the way. Cheap when there are none: one look at a folder.
@@ -83,16 +88,18 @@ private:
     friend class JournalEntry;
 
     // Worker-side operations (run on the pool, in order).
-    void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const QByteArray> text);
+    void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const std::string> text);
     void queueRemove(int id);
     bool ensureRunFolder();
-    QString copyPath(int id) const;
 
     const QString root_;
     QThreadPool* pool_ = nullptr;
-    QList<JournalEntry*> entries_; // one for each tracked editor
-    QString runFolder_;
-    int lockFd_ = -1;
+    // One for each tracked editor, keyed by it; removed when the editor is destroyed.
+    std::map<const QObject*, std::unique_ptr<JournalEntry>> entries_;
+    // The run's folder, made with the first copy; used on the worker thread only.
+    QString runFolderPath_;
+    fileio::FileDescriptor runFolder_;
+    fileio::FileDescriptor lock_; // locked while the folder exists: the run is alive
     int copies_ = 0; // copies written or queued and not removed (UI thread)
     int nextId_ = 1;
     bool keep_ = false;

@@ -12,7 +12,6 @@
 
 #include "core/commands.h"
 #include "core/contrast.h"
-#include "documents/diskwatch.h"
 #include "documents/documentcontext.h"
 #include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
@@ -62,9 +61,19 @@ void tuneLayout(QsciScintilla& editor)
     editor.SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
 }
 
+// The horizontal scroll bar spans the widest line shown so far, and is there only when that line is
+// wider than the window: an empty page, or a page of short lines, has none. (Left alone, the editing
+// component scrolls a fixed 2000 pixels, so every document showed the bar.)
+void fitHorizontalScrolling(QsciScintilla& editor)
+{
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
+}
+
 } // namespace
 
-TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : FileEditor(context, parent)
+TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent)
+    : FileEditor(context, parent), diskWatch_(*this)
 {
     SetupWindow();
     SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
@@ -72,14 +81,13 @@ TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent) : 
     SendScintilla(SCI_GOTOPOS, 0L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-    DiskWatch::of(*this);
     if (context.journal)
-        context.journal->track(*this);
+        context.journal->track(*this, diskWatch_);
 }
 
 bool TScrivletEdit::mayOverwrite(const QString& path)
 {
-    return DiskWatch::of(*this).mayOverwrite(path);
+    return diskWatch_.mayOverwrite(path);
 }
 
 void TScrivletEdit::SetupWindow()
@@ -93,6 +101,7 @@ void TScrivletEdit::SetupWindow()
     setMarginWidth(1, 0);
     setUtf8(true);
     tuneLayout(*this);
+    fitHorizontalScrolling(*this);
     releaseAcceleratorKeys(*this);
     applyPaletteColours();
 }
@@ -103,8 +112,14 @@ void TScrivletEdit::applyPaletteColours()
     const Rgb text = readableOn(toRgb(palette().color(QPalette::Active, QPalette::Text)), paper);
     paper_ = toQColor(paper);
     text_ = toQColor(text);
-    // The lexer's own colours are made for white paper; they are the starting point for every palette.
+    // The lexer's own colours are made for black text on white paper; they are the starting point for
+    // every palette. Its default paper and text colour are what it answers for every style that has
+    // none of its own: they are put back to white and black first, because the lexer took them from
+    // the desktop's palette when it was made and they hold the last palette's since. Left dark, every
+    // style would read as a tinted band and get a paper of its own, lighter than the page's.
     const QColor white(Qt::white);
+    lexer_->setDefaultPaper(white);
+    lexer_->setDefaultColor(Qt::black);
     for (int style = 0; style < 128; ++style) {
         if (lexer_->description(style).isEmpty())
             continue;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <optional>
 
+#include "documents/diskwatch.h"
 #include "documents/fileeditor.h"
 
 class QsciLexerHTML;
@@ -35,6 +36,9 @@ public:
     // Paints the background of every style in `color`, the text colours untouched.
     void SetBkgndColor(const QColor& color);
 
+    // Notices when another program changes the document's file, and asks about it.
+    DiskWatch& diskWatch() { return diskWatch_; }
+
     // The paper and plain-text colours now in use.
     QColor paperColour() const { return paper_; }
     QColor textColour() const { return text_; }
@@ -52,6 +56,7 @@ protected:
 private:
     void paintPaper(const QColor& color);
 
+    DiskWatch diskWatch_;
     QsciLexerHTML* lexer_ = nullptr;
     QColor paper_;
     QColor text_;

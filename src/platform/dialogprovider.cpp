@@ -82,7 +82,7 @@ QMessageBox::StandardButton DialogProvider::message(QWidget* parent, const QStri
 }
 
 int DialogProvider::choose(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
-                           const QStringList& buttons)
+                           const QStringList& buttons, int defaultIndex)
 {
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> made;
@@ -91,7 +91,7 @@ int DialogProvider::choose(QWidget* parent, const QString& caption, const QStrin
         made << box.addButton(buttons[i], last && i > 0 ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
     }
     if (!made.isEmpty()) {
-        box.setDefaultButton(qobject_cast<QPushButton*>(made.first()));
+        box.setDefaultButton(qobject_cast<QPushButton*>(made.value(defaultIndex, made.first())));
         box.setEscapeButton(made.last());
     }
     box.exec();

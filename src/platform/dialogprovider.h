@@ -41,10 +41,11 @@ public:
                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-    // A modal message box whose buttons carry `buttons` (left to right; the first is the default, the
-    // last is what Esc and the close box press); returns the index of the button pressed.
+    // A modal message box whose buttons carry `buttons` (left to right; the one at `defaultIndex` is
+    // what Return presses, the last is what Esc and the close box press); returns the index of the
+    // button pressed.
     virtual int choose(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
-                       const QStringList& buttons);
+                       const QStringList& buttons, int defaultIndex = 0);
 
     // A colour picker; the colour on OK, nothing on Cancel.
     virtual std::optional<QColor> getColor(QWidget* parent, const QString& caption);

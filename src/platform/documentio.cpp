@@ -19,10 +19,6 @@
 #include "core/atomicfile.h"
 #include "core/memorybudget.h"
 
-namespace scrivlet {
-
-} // namespace scrivlet
-
 // The document loader that SCI_CREATELOADER hands out: Scintilla's ILoader, whose header QScintilla
 // does not install. The Scintilla bundled with QScintilla 2.13 declares it in the global namespace
 // (its run-time type name is "7ILoader"); the name, namespace and the order and signatures of the
@@ -347,26 +343,29 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
 
 bool saveDocument(QsciScintillaBase& editor, const QString& path)
 {
-    // The document lies in two runs around its gap; each run is written from where it lies, so
-    // nothing is copied and the gap does not move.
-    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
-    const long gap = editor.SendScintilla(Sci::SCI_GETGAPPOSITION);
-    std::string_view runs[2];
-    const std::pair<long, long> bounds[] = {{0, gap}, {gap, length}};
-    for (std::size_t i = 0; i < std::size(bounds); ++i) {
-        const auto [from, to] = bounds[i];
-        if (to <= from)
-            continue;
-        const auto* bytes = reinterpret_cast<const char*>(
-            editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-        if (!bytes)
-            return false;
-        runs[i] = std::string_view(bytes, static_cast<std::size_t>(to - from));
-    }
+    // Each run is written from where it lies: nothing is copied and the gap does not move.
+    const DocumentRuns runs = documentRuns(editor);
     if (!fileio::writeFileSafely(QFile::encodeName(path).toStdString(), runs))
         return false;
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return true;
+}
+
+DocumentRuns documentRuns(const QsciScintillaBase& editor)
+{
+    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
+    const long gap = editor.SendScintilla(Sci::SCI_GETGAPPOSITION);
+    DocumentRuns runs;
+    const std::pair<long, long> bounds[] = {{0, gap}, {gap, length}};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto [from, to] = bounds[i];
+        // A range that does not cross the gap is pointed at where it lies (the gap stays put).
+        if (to > from)
+            runs[i] = std::string_view(reinterpret_cast<const char*>(editor.SendScintilla(
+                                           Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from)),
+                                       static_cast<std::size_t>(to - from));
+    }
+    return runs;
 }
 
 } // namespace scrivlet

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <string_view>
 
 class QsciScintillaBase;
 
@@ -32,5 +34,11 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path);
 // through). On success the document counts as unmodified; on failure the old file is left intact, the
 // modified flag stays as it was, and the result is false.
 bool saveDocument(QsciScintillaBase& editor, const QString& path);
+
+// The document's bytes where they lie in the editor's buffer: the run before its gap, then the run
+// after it (either may be empty). Taking them neither copies the text nor moves the gap, so it costs
+// nothing on a document of any size; they stay valid until the document next changes.
+using DocumentRuns = std::array<std::string_view, 2>;
+DocumentRuns documentRuns(const QsciScintillaBase& editor);
 
 } // namespace scrivlet

@@ -280,6 +280,30 @@ TEST_P(Save, KeepsHardLinks)
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"other.htm", "page.htm"}));
 }
 
+// A drop folder (write and enter, but not list): a new file is made there and then replaced as usual.
+TEST_P(Save, AFolderThatCannotBeListed)
+{
+    TempDir dir;
+    const std::string file = dir.file("page.htm");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0333), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        ::_exit(save(file, "/first") && save(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save into a folder that cannot be listed failed";
+    EXPECT_EQ(readBytes(file), after("/usr/bin/b"));
+    EXPECT_EQ(Kept::of(file).uid, Nobody);
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"page.htm"}) << "no temporary file may be left";
+}
+
 TEST_P(Save, WritableFileInAFolderThatCannotBeWritten)
 {
     TempDir dir;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,92 @@ TEST(Settings, NamesInOtherLetterCaseAreFoundAndRewrittenInPlace)
     EXPECT_EQ(readBytes(start.file), "; mine\r\n[options]\r\nlcasetag=1\r\nmrusize=6\r\nBlankFile=1\r\n"
                                      "SysBrowser=1\r\nHColor=1\r\nBrowserPath=\r\n\r\n[mru]\r\ncount=6\r\n");
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"Scrivlet.INI"}) << "one file for options and list";
+}
+
+// A value of every option other than its default, as the dialog would hand it over.
+OptionInput otherThanDefault(const OptionRow& row)
+{
+    if (const bool* def = std::get_if<bool>(&row.def))
+        return !*def;
+    if (const int* def = std::get_if<int>(&row.def))
+        return std::to_string(*def + 3);
+    return std::string("/opt/my browser/run --new");
+}
+
+SettingsRecord everyOptionChanged(const std::string& file)
+{
+    SettingsRecord record;
+    record.settingsPath = file;
+    for (const OptionRow& row : OptionRows)
+        takeOptionInput(record, row, otherThanDefault(row));
+    return record;
+}
+
+TEST(OptionTable, EveryRowRoundTripsAndAFileWithoutItsKeyGivesItsDefault)
+{
+    TempDir dir;
+    const std::string file = dir.file("scrivlet.ini");
+    const SettingsRecord written = everyOptionChanged(file);
+    ASSERT_TRUE(writeSettings(written));
+    const std::string full = readBytes(file);
+
+    std::size_t previous = 0;
+    for (const OptionRow& row : OptionRows) {
+        SCOPED_TRACE(std::string(row.key));
+        EXPECT_NE(optionInput(written, row), optionInput(SettingsRecord{}, row)) << "the case changes nothing";
+        const std::size_t at = full.find("\n" + std::string(row.key) + "=");
+        ASSERT_NE(at, std::string::npos) << "not written back";
+        EXPECT_GT(at, previous) << "written out of the rows' order";
+        previous = at;
+
+        SettingsRecord read;
+        loadSettings(read, file, readMRUSize(file));
+        EXPECT_EQ(optionInput(read, row), optionInput(written, row)) << "not read back as written";
+
+        // A file of an older version, without this key: the default, and every other option as stored.
+        std::string older = full;
+        older.erase(at + 1, older.find('\n', at + 1) - at);
+        const std::string olderFile = dir.file("older.ini");
+        writeBytes(olderFile, older);
+        SettingsRecord fromOlder;
+        loadSettings(fromOlder, olderFile, readMRUSize(olderFile));
+        for (const OptionRow& other : OptionRows)
+            EXPECT_EQ(optionInput(fromOlder, other), optionInput(&other == &row ? SettingsRecord{} : written, other))
+                << other.key;
+    }
+}
+
+TEST(OptionTable, DialogInputsAreTakenAsTheProgramKeepsThem)
+{
+    const auto rowOf = [](std::string_view key) -> const OptionRow& {
+        for (const OptionRow& row : OptionRows)
+            if (row.key == key)
+                return row;
+        throw std::logic_error("no such option");
+    };
+    const std::string p100(100, 'p');
+    const struct {
+        const char* fault;
+        std::string_view key;
+        OptionInput input;
+        OptionInput kept;
+    } cases[] = {
+        {"a check state lost", "LCaseTag", false, false},
+        {"a typed size not taken", "MRUSize", std::string("12"), std::string("12")},
+        {"an empty size not 0", "MRUSize", std::string(""), std::string("0")},
+        {"blanks, sign and trailing text not read as the leading number", "MRUSize", std::string(" -5x"),
+         std::string("-5")},
+        {"a size beyond int not held at its end", "MRUSize", std::string("99999999999"), std::to_string(INT_MAX)},
+        {"a path over 100 bytes not cut to its first 100", "BrowserPath", p100 + "qqq", p100},
+        {"a path cut inside a UTF-8 character", "BrowserPath", std::string(99, 'p') + "\xc3\xa9", std::string(99, 'p')},
+        {"an input of the other kind taken", "MRUSize", true, std::string("4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SettingsRecord record;
+        takeOptionInput(record, rowOf(c.key), c.input);
+        EXPECT_EQ(optionInput(record, rowOf(c.key)), c.kept);
+    }
 }
 
 TEST(Settings, WriteBackToAnUnwritablePlaceFailsQuietly)

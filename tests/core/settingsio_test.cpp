@@ -1,12 +1,14 @@
 // How often each action touches the settings file: one read per action, and one replacement for an
-// action that writes. The C library's open and rename are wrapped here to count the calls that name
-// the settings file; everything else passes straight through.
+// action that writes. The C library's open and rename (and their forms relative to an opened folder,
+// openat and renameat) are wrapped here to count the calls that name the settings file; everything
+// else passes straight through.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "core/iniprofile.h"
@@ -24,31 +26,72 @@ struct FileTraffic {
 
 FileTraffic* watched = nullptr;
 
+// Whether `name`, relative to the folder open at `folder` (AT_FDCWD: the working folder), names the
+// watched file. A folder is told by its identity, so that no path has to be made canonical.
+bool namesWatched(int folder, const char* name)
+{
+    if (watched == nullptr || name == nullptr)
+        return false;
+    if (folder == AT_FDCWD || name[0] == '/')
+        return watched->path == name;
+    const std::size_t slash = watched->path.rfind('/');
+    if (watched->path.compare(slash + 1, std::string::npos, name) != 0)
+        return false;
+    struct stat opened {};
+    struct stat expected {};
+    return ::fstat(folder, &opened) == 0 && ::stat(watched->path.substr(0, slash).c_str(), &expected) == 0
+        && opened.st_dev == expected.st_dev && opened.st_ino == expected.st_ino;
+}
+
+mode_t modeArgument(int flags, va_list args)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
 } // namespace
 
 extern "C" int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeArgument(flags, args);
+    va_end(args);
     using Open = int (*)(const char*, int, ...);
     static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
-    if (watched != nullptr && watched->path == path)
+    if (namesWatched(AT_FDCWD, path))
         ++watched->opens;
     return real(path, flags, mode);
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeArgument(flags, args);
+    va_end(args);
+    using OpenAt = int (*)(int, const char*, int, ...);
+    static const auto real = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, "openat"));
+    if (namesWatched(folder, path))
+        ++watched->opens;
+    return real(folder, path, flags, mode);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
-    if (watched != nullptr && to != nullptr && watched->path == to)
+    if (namesWatched(AT_FDCWD, to))
         ++watched->renamesOnto;
     return real(from, to);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+{
+    using RenameAt = int (*)(int, const char*, int, const char*);
+    static const auto real = reinterpret_cast<RenameAt>(::dlsym(RTLD_NEXT, "renameat"));
+    if (namesWatched(toFolder, to))
+        ++watched->renamesOnto;
+    return real(fromFolder, from, toFolder, to);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Unsaved typing survives the program's end: SIGTERM writes the recovery copies before the program
 # exits, and a kill -9 a few seconds after typing finds them written already. The next start offers
-# them in one dialog; Recover (Return) brings the document back with its file name, and Save writes
-# exactly the bytes that were typed. Discard deletes the copies.
+# them in one dialog, centred on the main window; Recover (Return) brings the document back with its
+# file name, and Save writes exactly the bytes that were typed. Discard deletes the copies.
 # Usage: test_recovery.sh /path/to/scrivlet
 . "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -28,6 +28,38 @@ wait_dialog() {
     return 1
 }
 
+# Succeeds when the program's smallest window (the dialog) stands centred on its largest (the main
+# window), within a window frame's width; the main window may still be taking its maximized size.
+dialog_centred() {
+    local i id main_cx main_cy dialog_cx dialog_cy largest smallest area WINDOW X Y WIDTH HEIGHT SCREEN
+    for ((i = 0; i < 30; i++)); do
+        largest=0
+        smallest=
+        for id in $(xdotool search --all --onlyvisible --pid "$E2E_APP_PID" --name '^Scrivlet' 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            area=$((WIDTH * HEIGHT))
+            if [ "$area" -gt "$largest" ]; then
+                largest=$area
+                main_cx=$((X + WIDTH / 2))
+                main_cy=$((Y + HEIGHT / 2))
+            fi
+            if [ -z "$smallest" ] || [ "$area" -lt "$smallest" ]; then
+                smallest=$area
+                dialog_cx=$((X + WIDTH / 2))
+                dialog_cy=$((Y + HEIGHT / 2))
+            fi
+        done
+        if [ -n "$smallest" ] && [ "$smallest" -lt "$largest" ] &&
+            [ $((main_cx - dialog_cx)) -le 30 ] && [ $((dialog_cx - main_cx)) -le 30 ] &&
+            [ $((main_cy - dialog_cy)) -le 30 ] && [ $((dialog_cy - main_cy)) -le 30 ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "  dialog centre $dialog_cx,$dialog_cy, main window centre $main_cx,$main_cy"
+    return 1
+}
+
 start() {
     if ! e2e_start_app "$START"; then
         e2e_fail "main window appears" "$(cat "$E2E_TMP/app.log")"
@@ -40,6 +72,7 @@ start() {
 # recover_and_save EXPECTED_FILE LABEL: answers the dialog with Return, saves, compares the bytes.
 recover_and_save() {
     if wait_dialog; then e2e_pass "$2: the next start offers the document"; else e2e_fail "$2: the next start offers the document"; fi
+    e2e_check "$2: the offer stands centred on the main window" dialog_centred
     e2e_key Return
     sleep 0.5
     # Save goes straight to the page (an untitled document would ask for a name): the name came back.

@@ -17,7 +17,7 @@ TRACE="$E2E_TMP/strace.log"
 
 # A sanitized build cannot look for leaks under a tracer; everything else it checks still runs.
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
-(cd "$START" && exec strace -f -ttt -qq -o "$TRACE" -e trace=open,openat,rename,renameat,renameat2,fsync \
+(cd "$START" && exec strace -f -ttt -qq -y -o "$TRACE" -e trace=open,openat,rename,renameat,renameat2,fsync \
     "$E2E_BIN" >"$E2E_TMP/app.log" 2>&1) &
 TRACER=$!
 E2E_PIDS+=("$TRACER")
@@ -40,6 +40,11 @@ syscalls() {
         END { print n + 0 }' "$TRACE"
 }
 now() { date +%s.%N; }
+# ini_calls FROM TO CALL LEAD: the calls that name the settings file, by its path (LEAD before it: ", "
+# for a rename's target) or, relative to its opened folder, by its name (-y shows the folder's path).
+ini_calls() {
+    echo $(($(syscalls "$1" "$2" "$3" "$4\"$INI\"") + $(syscalls "$1" "$2" "$3" "$START>, \"scrivlet.ini\"")))
+}
 
 MENU_FROM=$(now)
 e2e_key alt+f
@@ -54,10 +59,10 @@ if e2e_wait_exit 15; then e2e_pass "Alt+F4 closes the program"; else e2e_fail "A
 wait "$TRACER" 2>/dev/null
 CLOSE_TO=$(now)
 
-menu_reads=$(syscalls "$MENU_FROM" "$MENU_TO" open "\"$INI\"")
-close_reads=$(syscalls "$CLOSE_FROM" "$CLOSE_TO" open "\"$INI\"")
-close_renames=$(syscalls "$CLOSE_FROM" "$CLOSE_TO" rename ", \"$INI\"")
-e2e_log "start-up: $(syscalls 0 "$MENU_FROM" open "\"$INI\"") opens, $(syscalls 0 "$MENU_FROM" rename ", \"$INI\"") renames onto it"
+menu_reads=$(ini_calls "$MENU_FROM" "$MENU_TO" open "")
+close_reads=$(ini_calls "$CLOSE_FROM" "$CLOSE_TO" open "")
+close_renames=$(ini_calls "$CLOSE_FROM" "$CLOSE_TO" rename ", ")
+e2e_log "start-up: $(ini_calls 0 "$MENU_FROM" open "") opens, $(ini_calls 0 "$MENU_FROM" rename ", ") renames onto it"
 e2e_log "File menu: $menu_reads opens of the settings file; close: $close_reads opens, $close_renames renames onto it, $(syscalls "$CLOSE_FROM" "$CLOSE_TO" fsync "") fsyncs"
 e2e_check "opening the File menu with ten recent files reads the settings file once" test "$menu_reads" -eq 1
 e2e_check "closing the main window reads the settings file once" test "$close_reads" -eq 1

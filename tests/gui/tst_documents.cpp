@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/scrivletapp.h"
@@ -63,7 +64,11 @@ private slots:
     void startupDocument_data();
     void startupDocument();
     void newOpensMaximizedAfterMaximized();
+    void horizontalScrollBarOnlyForWideLines_data();
+    void horizontalScrollBarOnlyForWideLines();
     void openAndOpenFailure();
+    void binaryFileAsksFirst_data();
+    void binaryFileAsksFirst();
     void saveAndSaveAs();
     void saveAsCancelled();
     void saveFailure_data();
@@ -71,6 +76,7 @@ private slots:
     void savePrompt_data();
     void savePrompt();
     void closeMainWindowCancelKeepsAll();
+    void closeMainWindowShowsEachDocumentAskedAbout();
     void settingsWrittenAtClose();
     void byteRoundTrip_data();
     void byteRoundTrip();
@@ -171,6 +177,36 @@ void TstDocuments::newOpensMaximizedAfterMaximized()
     QVERIFY(!f.child()->isMaximized());
 }
 
+void TstDocuments::horizontalScrollBarOnlyForWideLines_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::newRow("the start-up document") << 0;
+    QTest::newRow("a new document") << 1;
+    QTest::newRow("an empty file") << 2;
+}
+
+// A document whose lines all fit in the window shows no horizontal scroll bar; a wider line brings it.
+void TstDocuments::horizontalScrollBarOnlyForWideLines()
+{
+    QFETCH(int, document);
+    AppFixture f(QByteArray("[Options]\r\nBlankFile=1\r\n"));
+    if (document == 1) {
+        f.frame->routeCommand(cmd::CmFileNew);
+    } else if (document == 2) {
+        const QString empty = f.path(QStringLiteral("empty.htm"));
+        QVERIFY(writeFile(empty, {}));
+        f.client()->OpenFile(QFile::encodeName(empty).constData());
+    }
+    TScrivletEdit& editor = *f.editor();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.viewport()->repaint();
+    QTest::qWait(100); // the bar follows the painted lines shortly after
+    QVERIFY(!editor.horizontalScrollBar()->isVisible());
+    typeText(editor, QByteArray(editor.width(), 'x'));
+    editor.viewport()->repaint();
+    QTRY_VERIFY(editor.horizontalScrollBar()->isVisible());
+}
+
 void TstDocuments::openAndOpenFailure()
 {
     AppFixture f;
@@ -204,6 +240,43 @@ void TstDocuments::openAndOpenFailure()
     const int windows = f.childCount();
     f.frame->routeCommand(cmd::CmFileOpen);
     QCOMPARE(f.childCount(), windows);
+}
+
+void TstDocuments::binaryFileAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes: the bytes open exactly") << int(QMessageBox::Yes);
+    QTest::newRow("No: nothing opens, nothing is listed") << int(QMessageBox::No);
+}
+
+// A file with NUL bytes in its first block is asked about before it becomes a document.
+void TstDocuments::binaryFileAsksFirst()
+{
+    QFETCH(int, answer);
+    AppFixture f(QByteArray("[Options]\r\nBlankFile=0\r\n"));
+    const QString file = f.path(QStringLiteral("picture.htm"));
+    const QByteArray bytes("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04\r\n", 23);
+    QVERIFY(writeFile(file, bytes));
+    f.dialogs.openAnswers << file;
+    f.dialogs.messageAnswers << QMessageBox::StandardButton(answer);
+    f.frame->routeCommand(cmd::CmFileOpen);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const auto& asked = f.dialogs.messages.first();
+    QCOMPARE(asked.caption, QStringLiteral("Scrivlet"));
+    QCOMPARE(asked.text, QStringLiteral("The file %1 does not look like a text file: it contains NUL bytes.\n\n"
+                                        "Open it anyway? Its bytes are kept exactly as they are.").arg(file));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(f.childCount(), 1);
+        QCOMPARE(f.editor()->FileName(), file);
+        QCOMPARE(documentBytes(*f.editor()), bytes);
+        QVERIFY(!isModified(*f.editor()));
+        QCOMPARE(mru0(*f.app), file.toStdString());
+    } else {
+        QCOMPARE(f.childCount(), 0);
+        QCOMPARE(mru0(*f.app), std::string());
+    }
 }
 
 void TstDocuments::saveAndSaveAs()
@@ -353,6 +426,48 @@ void TstDocuments::closeMainWindowCancelKeepsAll()
     QCOMPARE(f.dialogs.messages.size(), 2);
 }
 
+// With several modified documents, each save prompt is asked with its own document in front.
+void TstDocuments::closeMainWindowShowsEachDocumentAskedAbout()
+{
+    struct FrontWatch : QueuedDialogs {
+        TMDIScrivletClient* client = nullptr;
+        QList<bool> inFront; // per message: its owner's window is the active one, on top of the others
+        QMessageBox::StandardButton message(QWidget* parent, const QString& caption, const QString& text,
+                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override
+        {
+            TMDIScrivletChild* active = client->activeChild();
+            const QList<QMdiSubWindow*> stack = client->subWindowList(QMdiArea::StackingOrder);
+            inFront << (active && active->client == parent && !active->isMinimized() && stack.last() == active);
+            return QueuedDialogs::message(parent, caption, text, icon, buttons, defaultButton);
+        }
+    } dialogs;
+    AppFixture f(QByteArray("[Options]\r\nBlankFile=0\r\n"));
+    dialogs.client = f.client();
+    f.app->setDialogProvider(dialogs);
+    const QString page = f.path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, "<p>page</p>\r\n"));
+    f.client()->OpenFile(QFile::encodeName(page).constData());
+    typeText(*f.editor(), "edited ");
+    TMDIScrivletChild* pageWindow = f.child();
+    f.client()->OpenFile(nullptr); // modified from the start, untitled
+    TMDIScrivletChild* untitled = f.child();
+    f.client()->OpenFile(nullptr);
+    prepareWordSelection(*f.editor()); // unmodified: not asked about
+    untitled->showMinimized();
+    f.client()->setActiveSubWindow(f.client()->children().last());
+    AppFixture::settle();
+    QVERIFY(f.child() != pageWindow && f.child() != untitled);
+
+    dialogs.messageAnswers << QMessageBox::No << QMessageBox::Cancel;
+    QVERIFY(!f.frame->close());
+    QCOMPARE(dialogs.messages.size(), 2);
+    QCOMPARE(dialogs.messages[0].text, SavePrompt.arg(page));
+    QCOMPARE(dialogs.messages[1].text, SavePrompt.arg(QStringLiteral("Document")));
+    QCOMPARE(dialogs.inFront, QList<bool>({true, true}));
+    QCOMPARE(f.child(), untitled); // the window of the Cancel stays in front
+}
+
 void TstDocuments::settingsWrittenAtClose()
 {
     AppFixture f;
@@ -375,7 +490,7 @@ void TstDocuments::byteRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("Latin-1 bytes stay single bytes") << QByteArray("<p>caf\xe9 \xa0\xff</p>\r\n");
-    QTest::newRow("NUL bytes survive") << QByteArray("a\0b\0\0c", 6);
+    QTest::newRow("NUL bytes survive (after Yes to the binary question)") << QByteArray("a\0b\0\0c", 6);
     QTest::newRow("mixed line ends kept") << QByteArray("1\r\n2\n3\r4\r\n\n");
     QTest::newRow("BOM and UTF-8, no final line end") << QByteArray("\xef\xbb\xbf<b>\xc3\xa9\xe2\x82\xac</b>");
     QTest::newRow("invalid UTF-8") << QByteArray("\xc3\x28 \xe2\x82 ok");
@@ -389,13 +504,15 @@ void TstDocuments::byteRoundTrip()
     const QString source = f.path(QStringLiteral("in.htm"));
     const QString target = f.path(QStringLiteral("out.htm"));
     QVERIFY(writeFile(source, bytes));
+    const bool binary = bytes.contains('\0');
     f.dialogs.openAnswers << source;
+    f.dialogs.messageAnswers << QMessageBox::Yes;
     f.frame->routeCommand(cmd::CmFileOpen);
     QCOMPARE(documentBytes(*f.editor()), bytes);
     f.dialogs.saveAnswers << target;
     QVERIFY(f.frame->routeCommand(cmd::CmFileSaveAs));
     QCOMPARE(readFile(target), bytes);
-    QVERIFY(f.dialogs.messages.isEmpty());
+    QCOMPARE(f.dialogs.messages.size(), binary ? 1 : 0);
 }
 
 void TstDocuments::findDialog()

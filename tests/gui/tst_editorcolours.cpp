@@ -1,6 +1,7 @@
 // The editor's colours follow the desktop's palette: every style readable on its paper, light or dark.
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QTest>
 #include <Qsci/qscilexerhtml.h>
@@ -110,6 +111,57 @@ private slots:
             QVERIFY2(light < image.width() / 2, qPrintable(QStringLiteral("a light band on pixel row %1").arg(y)));
         }
         QVERIFY2(strongest >= ReadableContrast, qPrintable(QString::number(strongest)));
+    }
+
+    void plainLinesLieOnThePagesPaper_data()
+    {
+        QTest::addColumn<int>("scenario");
+        QTest::newRow("the desktop's palette dark when the editor is made") << 0;
+        QTest::newRow("light again after dark") << 1;
+    }
+
+    // What the user sees behind markup and plain text: the page's own paper, no band of another shade.
+    void plainLinesLieOnThePagesPaper()
+    {
+        QFETCH(int, scenario);
+        const QPalette light = paletteOf(Qt::white, Qt::black);
+        struct RestorePalette {
+            QPalette before = QApplication::palette();
+            ~RestorePalette() { QApplication::setPalette(before); }
+        } restore;
+        if (scenario == 0)
+            QApplication::setPalette(Dark);
+        TScrivletEdit editor(context);
+        if (scenario == 1) {
+            editor.setPalette(Dark);
+            editor.setPalette(light);
+        }
+        const QColor paper = editor.paperColour();
+        QCOMPARE(paper, (scenario == 1 ? light : Dark).color(QPalette::Base));
+        editor.SendScintilla(Sci::SCI_SETTEXT, "<html><body>\r\n<p class=\"a\">Hello there, a line of text</p>\r\n"
+                                               "and plain words &amp; more\r\n</body></html>\r\n");
+        editor.resize(600, 160);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QImage image = editor.viewport()->grab().toImage();
+        const int lineHeight = int(editor.SendScintilla(Sci::SCI_TEXTHEIGHT, 0L));
+        for (int line = 0; line < 4; ++line) {
+            const int from = int(editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL,
+                                                      editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
+            const int to = int(editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL,
+                                                    editor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)));
+            QHash<QRgb, int> seen;
+            for (int y = line * lineHeight; y < (line + 1) * lineHeight && y < image.height(); ++y)
+                for (int x = std::max(0, from); x < to && x < image.width(); ++x)
+                    ++seen[image.pixel(x, y) & 0xffffff];
+            QVERIFY(!seen.isEmpty());
+            const QRgb mostSeen = std::max_element(seen.constKeyValueBegin(), seen.constKeyValueEnd(),
+                                                   [](const auto& a, const auto& b) { return a.second < b.second; })
+                                      ->first;
+            QVERIFY2(mostSeen == (paper.rgb() & 0xffffff),
+                     qPrintable(QStringLiteral("line %1 lies on #%2, the page is %3")
+                                    .arg(line).arg(mostSeen, 6, 16, QLatin1Char('0')).arg(paper.name())));
+        }
     }
 
     // A background painted from a BODY colour stays through a palette change; the text keeps its colours.

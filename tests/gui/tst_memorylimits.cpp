@@ -34,10 +34,13 @@ void typeText(TScrivletEdit& editor, const QByteArray& text)
     editor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
 }
 
+// A file of `size` bytes that starts as a page, so that it is not taken for a binary file, and takes
+// no disk space after that.
 bool makeSparseFile(const QString& path, qint64 size)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.resize(size);
+    const QByteArray head = QByteArray("<p>a large page</p>\r\n").repeated(1024);
+    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.resize(size);
 }
 
 // Opens `path` through the recent-files list while another document holds unsaved typing; returns

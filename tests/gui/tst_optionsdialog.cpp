@@ -43,6 +43,7 @@ class TstOptionsDialog : public QObject {
 private slots:
     void initialState_data();
     void initialState();
+    void everyOptionIsShownAndGivenBack();
     void textsAndOrder();
     void radioButtons();
     void fieldLimits();
@@ -80,6 +81,29 @@ void TstOptionsDialog::initialState()
     QCOMPARE(browserState(d), browser);
     QCOMPARE(d.MRU->text(), size);
     QCOMPARE(::checks(d), checks);
+}
+
+// Each option has its control: shown with a value other than its default, OK gives every option back
+// as it was.
+void TstOptionsDialog::everyOptionIsShownAndGivenBack()
+{
+    SettingsRecord shown;
+    for (const OptionRow& row : OptionRows) {
+        OptionInput other = optionInput(shown, row);
+        if (bool* checked = std::get_if<bool>(&other))
+            *checked = !*checked;
+        else
+            other = std::string("17");
+        takeOptionInput(shown, row, other);
+    }
+    TOptionsDialog d(nullptr, shown, noDialogs);
+    SettingsRecord back;
+    d.TransferData().copyTo(back);
+    for (const OptionRow& row : OptionRows) {
+        QVERIFY2(d.controlOf(row), row.key.data());
+        QVERIFY2(optionInput(back, row) != optionInput(SettingsRecord{}, row), row.key.data());
+        QVERIFY2(optionInput(back, row) == optionInput(shown, row), row.key.data());
+    }
 }
 
 void TstOptionsDialog::textsAndOrder()

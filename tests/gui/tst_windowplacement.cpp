@@ -43,6 +43,8 @@ private slots:
     void newWindowsCascadeAndWrap();
     void restoredWindowTakesDefaultPlace_data();
     void restoredWindowTakesDefaultPlace();
+    void cascadePlacesWindowsAsNewDoes_data();
+    void cascadePlacesWindowsAsNewDoes();
 };
 
 // Each new window is three quarters of the area each way, one caption down and right of the one
@@ -104,6 +106,47 @@ void TstWindowPlacement::restoredWindowTakesDefaultPlace()
     QVERIFY(!child->isMaximized());
     QCOMPARE(child->size(), defaultSize(f));
     QVERIFY2(QRect(QPoint(0, 0), areaSize(f)).contains(child->geometry()), qPrintable(placeOf(*child)));
+}
+
+void TstWindowPlacement::cascadePlacesWindowsAsNewDoes_data()
+{
+    QTest::addColumn<bool>("frontMaximized");
+    QTest::newRow("windows moved and resized by the user") << false;
+    QTest::newRow("the front window maximized") << true;
+}
+
+// Window > Cascade gives every window the size New gives it and steps them from the top-left corner,
+// the front window last and still in front; a minimized window stays minimized.
+void TstWindowPlacement::cascadePlacesWindowsAsNewDoes()
+{
+    QFETCH(bool, frontMaximized);
+    AppFixture f(kNoStartDocument);
+    for (int i = 0; i < 4; ++i)
+        f.client()->OpenFile(nullptr);
+    AppFixture::settle();
+    const QList<TMDIScrivletChild*> children = f.client()->children();
+    children[0]->setGeometry(300, 200, 120, 90);
+    children[2]->showMinimized();
+    TMDIScrivletChild* front = children[1];
+    f.client()->setActiveSubWindow(front);
+    if (frontMaximized)
+        front->showMaximized();
+    AppFixture::settle();
+
+    QVERIFY(f.frame->routeCommand(cmd::CmCascadeChildren));
+    AppFixture::settle();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* window : f.client()->subWindowList(QMdiArea::StackingOrder))
+        if (!window->isMinimized())
+            shown << window;
+    QCOMPARE(shown.size(), 3);
+    const int step = captionHeight(*front);
+    for (int i = 0; i < shown.size(); ++i)
+        QVERIFY2(shown[i]->geometry() == QRect(QPoint(i * step, i * step), defaultSize(f)),
+                 qPrintable(QStringLiteral("window %1 at %2").arg(i).arg(placeOf(*shown[i]))));
+    QCOMPARE(shown.last(), front);
+    QCOMPARE(f.child(), front);
+    QVERIFY(children[2]->isMinimized());
 }
 
 QTEST_MAIN(TstWindowPlacement)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a source file of a layer includes a header of a layer above it, or when the core
-# includes Qt or QScintilla. The layers, lowest first: core, platform, tags, documents, app.
+# Fails when a source file of a layer includes a header of a layer above it, when the core includes
+# Qt or QScintilla, or when a layer other than the platform includes GLib. The layers, lowest first:
+# core, platform, tags, documents, app.
 # Usage: check_layers.sh <src folder>
 set -euo pipefail
 src=${1:?usage: check_layers.sh <src folder>}
@@ -16,6 +17,10 @@ for ((i = 0; i < ${#layers[@]}; i++)); do
 done
 if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q|Qsci/)' "$src/core"; then
     echo "layering: the core includes Qt" >&2
+    status=1
+fi
+if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(gio|glib)[/.-]' "$src" | grep -v "^$src/platform/"; then
+    echo "layering: GLib outside the platform layer" >&2
     status=1
 fi
 exit "$status"

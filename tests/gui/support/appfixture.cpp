@@ -34,18 +34,19 @@ QString QueuedDialogs::getSaveFileName(QWidget*, FileRequest& request)
 
 QMessageBox::StandardButton QueuedDialogs::message(QWidget*, const QString& caption, const QString& text,
                                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton)
+                                                   QMessageBox::StandardButton defaultButton)
 {
     messages << Message{caption, text, icon, buttons};
+    messages.last().defaultButton = defaultButton;
     if (!messageAnswers.isEmpty())
         return messageAnswers.takeFirst();
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
 }
 
 int QueuedDialogs::choose(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon,
-                          const QStringList& buttons)
+                          const QStringList& buttons, int defaultIndex)
 {
-    messages << Message{caption, text, icon, QMessageBox::NoButton, buttons};
+    messages << Message{caption, text, icon, QMessageBox::NoButton, buttons, defaultIndex};
     if (!choiceAnswers.isEmpty())
         return choiceAnswers.takeFirst();
     return int(buttons.size()) - 1;

@@ -29,6 +29,8 @@ public:
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
         QStringList choices; // the button texts of a choice (choose)
+        int defaultChoice = -1; // the index of a choice's default button
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // a message's, when it names one
     };
 
     QStringList openAnswers; // an empty string cancels
@@ -46,7 +48,7 @@ public:
                                         QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     int choose(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
-               const QStringList& buttons) override;
+               const QStringList& buttons, int defaultIndex = 0) override;
     int exec(QDialog& dialog) override;
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace scrivlet {
+
+// How much of a file's start is looked at to tell a binary file from a text file.
+inline constexpr std::size_t BinaryProbeBytes = 8192;
+
+// Whether the start of a file looks binary: a NUL byte among its first BinaryProbeBytes bytes. Text
+// in any 8-bit or UTF-8 encoding has none; images, archives, programs and UTF-16 text have plenty.
+bool looksBinary(std::string_view firstBlock);
+
+// Whether the regular file at `path` looks binary by its first block. False when it is not a regular
+// file or cannot be read: loading it then says why. Never waits on a FIFO or a device.
+bool fileLooksBinary(const std::string& path);
+
+} // namespace scrivlet
