@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
 #include <Qsci/qsciscintillabase.h>
@@ -295,7 +296,7 @@ std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
                 if (auto copy = decodeRecoveryCopy(*raw)) {
                     run.files << raw;
                     run.copies << *copy;
-                    run.written << in.fileTime(QFileDevice::FileModificationTime);
+                    run.written << QFileInfo(dir.filePath(file)).lastModified();
                 }
             } catch (const std::bad_alloc&) {
                 continue;
