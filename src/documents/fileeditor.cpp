@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <algorithm>
+#include <climits>
+#include <span>
 #include <iterator>
 #include <new>
 
@@ -139,6 +141,20 @@ bool FileEditor::isUtf8Document() const
     return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
 }
 
+QString FileEditor::asTyped(const QString& text) const
+{
+    if (!isUtf8Document())
+        return QString::fromLatin1(encodeForDocument(text));
+    if (!isConvertedOnSave(documentCharset(*this)))
+        return text;
+    return QString::fromUtf8(encodeForDocument(text));
+}
+
+DocumentCharset FileEditor::charset() const
+{
+    return documentCharset(*this);
+}
+
 void FileEditor::keyPressEvent(QKeyEvent* event)
 {
     // The key runs its bound editing command as before; only the text it carries changes: none for a
@@ -146,8 +162,8 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
     QString text = event->text();
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         text.clear();
-    else if (!isUtf8Document())
-        text = QString::fromLatin1(encodeForDocument(text));
+    else
+        text = asTyped(text);
     runGuarded(context_.dialogProvider(), this, [&] {
         QuietEdit quiet(*this);
         if (text == event->text()) {
@@ -165,8 +181,7 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
 void FileEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     QuietEdit quiet(*this);
-    const QString commit = isUtf8Document() ? event->commitString()
-                                            : QString::fromLatin1(encodeForDocument(event->commitString()));
+    const QString commit = asTyped(event->commitString());
     if (commit == event->commitString()) {
         QsciScintilla::inputMethodEvent(event);
         return;
@@ -180,7 +195,7 @@ void FileEditor::inputMethodEvent(QInputMethodEvent* event)
 QByteArray FileEditor::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
     QByteArray bytes = QsciScintilla::fromMimeData(source, rectangular);
-    return isUtf8Document() ? bytes : encodeForDocument(source->text());
+    return isUtf8Document() && !isConvertedOnSave(documentCharset(*this)) ? bytes : encodeForDocument(source->text());
 }
 
 void FileEditor::dropEvent(QDropEvent* event)
@@ -226,13 +241,15 @@ int FileEditor::showMessage(const QString& text, int icon, int buttons)
                                               static_cast<QMessageBox::StandardButtons>(buttons));
 }
 
-bool FileEditor::ReplaceWith(const QString& path)
+bool FileEditor::ReplaceWith(const QString& path, std::optional<Charset> chosen)
 {
-    const LoadResult loaded = loadDocument(*this, path);
+    const LoadResult loaded = loadDocumentInCharset(*this, path, chosen);
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;
     }
+    if (loaded.lossy)
+        reportBytesKept(path, loaded.charset);
     documentLoaded();
     SetFileName(path);
     emit fileSynced(path);
@@ -243,15 +260,28 @@ bool FileEditor::ReplaceWith(const QString& path)
 bool FileEditor::Reload()
 {
     const QString path = fileName_;
-    const LoadResult loaded = reloadDocument(*this, path, isModified());
+    // A charset the user chose stays; any other is chosen again for what the file holds now.
+    const DocumentCharset was = documentCharset(*this);
+    const LoadResult loaded = reloadDocumentInCharset(
+        *this, path, isModified(), was.rule == CharsetRule::User ? std::optional(was.charset) : std::nullopt);
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;
     }
+    if (loaded.lossy && !was.asBytes)
+        reportBytesKept(path, loaded.charset);
     documentLoaded();
     emit fileSynced(path);
     emit commandStateChanged();
     return true;
+}
+
+void FileEditor::reportBytesKept(const QString& path, const DocumentCharset& charset)
+{
+    showMessage(tr("The file %1 is not entirely %2 text: it is opened byte for byte, so that saving it "
+                   "changes nothing you have not edited. Characters outside Latin-1 may look wrong.")
+                    .arg(path, QString::fromLatin1(charsetName(charset.charset))),
+                QMessageBox::Information, QMessageBox::Ok);
 }
 
 void FileEditor::reportReadFailure(const QString& path, bool outOfMemory)
@@ -302,6 +332,110 @@ bool FileEditor::CanClose()
     if (answer == QMessageBox::Yes)
         return Save();
     return answer == QMessageBox::No;
+}
+
+namespace {
+
+// The charset a Reopen with Encoding or Save with Encoding item stands for.
+std::optional<Charset> charsetOfItem(CommandId id, CommandId first)
+{
+    const std::span<const Charset> charsets = offeredCharsets();
+    if (id < first || std::size_t(id - first) >= charsets.size())
+        return std::nullopt;
+    return charsets[std::size_t(id - first)];
+}
+
+} // namespace
+
+bool FileEditor::dispatchCommand(CommandId id)
+{
+    if (const auto charset = charsetOfItem(id, cmd::CmReopenCharset0)) {
+        ReopenIn(*charset);
+        return true;
+    }
+    if (const auto charset = charsetOfItem(id, cmd::CmSaveCharset0)) {
+        SaveIn(*charset);
+        return true;
+    }
+    return ForwardingCommandTarget::dispatchCommand(id);
+}
+
+bool FileEditor::dispatchEnabler(TCommandEnabler& tce)
+{
+    if (charsetOfItem(tce.Id, cmd::CmReopenCharset0)) {
+        tce.Enable(!fileName_.isEmpty());
+        return true;
+    }
+    // A document of kept bytes has no text to convert; it is reopened in a charset instead.
+    if (charsetOfItem(tce.Id, cmd::CmSaveCharset0)) {
+        tce.Enable(!charset().asBytes);
+        return true;
+    }
+    return ForwardingCommandTarget::dispatchEnabler(tce);
+}
+
+bool FileEditor::hasCommand(CommandId id) const
+{
+    return charsetOfItem(id, cmd::CmReopenCharset0) || charsetOfItem(id, cmd::CmSaveCharset0)
+           || ForwardingCommandTarget::hasCommand(id);
+}
+
+bool FileEditor::ReopenIn(Charset charset)
+{
+    if (fileName_.isEmpty())
+        return false;
+    if (isModified()
+        && showMessage(tr("The text in the %1 file has changed.\n\nReopening it in %2 discards the changes. "
+                          "Reopen it?")
+                           .arg(fileName_, QString::fromLatin1(charsetName(charset))),
+                       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+    return ReplaceWith(fileName_, charset);
+}
+
+bool FileEditor::SaveIn(Charset charset)
+{
+    const DocumentCharset was = documentCharset(*this);
+    if (was.asBytes)
+        return false;
+    QStringList warnings;
+    if (const std::size_t lacking = charactersWithoutBytes(*this, charset))
+        warnings << tr("%n character(s) cannot be written in %1 and will be saved as numeric character "
+                       "references (&#N;).", nullptr, int(std::min<std::size_t>(lacking, INT_MAX)))
+                        .arg(QString::fromLatin1(charsetName(charset)));
+    const DocumentRuns runs = documentRuns(*this);
+    const std::string head = std::string(runs[0].substr(0, 1024)) + std::string(runs[1].substr(0, 1024));
+    if (const auto declared = declaredCharset(head); declared && *declared != charset)
+        warnings << tr("The page declares %1: browsers will read it in %1 until its declaration is changed.")
+                        .arg(QString::fromLatin1(charsetName(*declared)));
+    if (!warnings.isEmpty()
+        && showMessage(warnings.join(QStringLiteral("\n\n")) + tr("\n\nSave it in %1?").arg(QString::fromLatin1(charsetName(charset))),
+                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+
+    // A UTF-8 document holds its file's byte-order mark as its first character; in another charset
+    // it would be written as a reference, so it goes (UTF-16 writes a mark of its own).
+    const auto byteAt = [this](unsigned long at) { return SendScintilla(SCI_GETCHARAT, at) & 0xFF; };
+    if (was.charset == Charset::Utf8 && charset != Charset::Utf8 && SendScintilla(SCI_GETLENGTH) >= 3
+        && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF)
+        SendScintilla(SCI_DELETERANGE, 0UL, 3L);
+    // UTF-16 is written with its byte-order mark, without which no program can tell it.
+    const bool mark = charset == Charset::Utf16LE || charset == Charset::Utf16BE;
+    setDocumentCharset(*this, DocumentCharset{charset, CharsetRule::User, mark, false});
+    bool saved;
+    if (fileName_.isEmpty()) {
+        saved = SaveAs();
+    } else if (!mayOverwrite(fileName_)) {
+        saved = false;
+    } else if (!(saved = Write(fileName_))) {
+        showMessage(tr("Unable to write file %1 to disk.").arg(fileName_), QMessageBox::Warning, QMessageBox::Ok);
+    }
+    if (!saved)
+        setDocumentCharset(*this, was);
+    emit commandStateChanged();
+    return saved;
 }
 
 void FileEditor::CmEditUndo() { undo(); }

@@ -12,11 +12,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVariant>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
 
 #include "core/atomicfile.h"
+#include "core/binarycontent.h"
+#include "core/charset.h"
 #include "core/memorybudget.h"
 
 // The document loader that SCI_CREATELOADER hands out: Scintilla's ILoader, whose header QScintilla
@@ -40,69 +43,6 @@ using Sci = QsciScintillaBase;
 
 // Bytes moved per read and per write: large enough for full-speed I/O, small beside the document.
 constexpr qint64 chunkSize = 1 << 20;
-
-// Decides, a piece at a time, whether a byte stream is well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-class Utf8Check {
-public:
-    void feed(const unsigned char* p, std::size_t n)
-    {
-        std::size_t i = 0;
-        while (valid_ && i < n) {
-            if (need_ == 0) {
-                // ASCII runs go eight bytes at a time.
-                while (i + 8 <= n && isAscii8(p + i))
-                    i += 8;
-                if (i == n)
-                    break;
-                start(p[i++]);
-            } else {
-                const unsigned char c = p[i++];
-                valid_ = c >= lo_ && c <= hi_;
-                lo_ = 0x80;
-                hi_ = 0xBF;
-                --need_;
-            }
-        }
-    }
-    bool valid() const { return valid_ && need_ == 0; }
-
-private:
-    static bool isAscii8(const unsigned char* p)
-    {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        return (word & 0x8080808080808080ULL) == 0;
-    }
-
-    void start(unsigned char c)
-    {
-        struct Lead {
-            unsigned char first, last;
-            int need;
-            unsigned char lo, hi; // allowed range of the byte after the lead
-        };
-        static constexpr Lead leads[] = {
-            {0x00, 0x7F, 0, 0x80, 0xBF}, {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF},
-            {0xE1, 0xEC, 2, 0x80, 0xBF}, {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF},
-            {0xF0, 0xF0, 3, 0x90, 0xBF}, {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
-        };
-        for (const Lead& lead : leads) {
-            if (c >= lead.first && c <= lead.last) {
-                need_ = lead.need;
-                lo_ = lead.lo;
-                hi_ = lead.hi;
-                return;
-            }
-        }
-        valid_ = false;
-    }
-
-    bool valid_ = true;
-    int need_ = 0;
-    unsigned char lo_ = 0x80;
-    unsigned char hi_ = 0xBF;
-};
 
 // Finds the first line end of a byte stream fed in pieces.
 class LineEndSniffer {
@@ -253,67 +193,37 @@ LoadResult outOfMemory()
     return result;
 }
 
-LoadResult loadChecked(QsciScintillaBase& editor, const QString& path);
+using LoaderPointer = std::unique_ptr<ILoader, LoaderRelease>;
 
-} // namespace
-
-LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
+// A loader for a document of `length` bytes, with room beyond it so that the first edits do not
+// reallocate the whole document; null when Scintilla cannot make it.
+LoaderPointer createLoader(QsciScintillaBase& editor, qint64 length)
 {
-    // Scintilla throws when it cannot allocate the document; every allocation happens before the
-    // editor is given the new document, so the editor is untouched when this is caught.
-    try {
-        return loadChecked(editor, path);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory();
-    }
+    const qint64 room = std::min<qint64>(length / 16 + 4096, 16 << 20);
+    const unsigned long options = length + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
+    return LoaderPointer(reinterpret_cast<ILoader*>(
+        editor.SendScintilla(Sci::SCI_CREATELOADER, static_cast<unsigned long>(length + room), long(options))));
 }
 
-namespace {
-
-LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
+// Opens the file for loading; on failure `result` says why.
+bool openForLoading(QFile& file, const QString& path, LoadResult& result)
 {
-    LoadResult result;
     const QFileInfo info(path);
     if (!info.isFile()) {
         result.error = info.exists() ? QStringLiteral("Not a regular file") : QStringLiteral("No such file");
-        return result;
+        return false;
     }
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
-        return result;
+        return false;
     }
+    return true;
+}
 
-    // Room beyond the file's size, so that the first edits do not reallocate the whole document.
-    const qint64 size = file.size();
-    if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState()))
-        return outOfMemory();
-    const qint64 room = std::min<qint64>(size / 16 + 4096, 16 << 20);
-    const unsigned long options = size + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
-    std::unique_ptr<ILoader, LoaderRelease> loader(reinterpret_cast<ILoader*>(
-        editor.SendScintilla(Sci::SCI_CREATELOADER, static_cast<unsigned long>(size + room), long(options))));
-    if (!loader)
-        return outOfMemory();
-
-    Utf8Check utf8;
-    LineEndSniffer lineEnds;
-    std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
-    for (;;) {
-        const qint64 n = file.read(buffer.data(), chunkSize);
-        if (n < 0) {
-            result.error = file.errorString();
-            return result;
-        }
-        if (n == 0)
-            break;
-        if (loader->AddData(buffer.data(), n) != Sci::SC_STATUS_OK)
-            return outOfMemory();
-        utf8.feed(reinterpret_cast<const unsigned char*>(buffer.data()), std::size_t(n));
-        lineEnds.feed(buffer.data(), std::size_t(n));
-        result.bytes += n;
-    }
-    buffer = {};
-
+// Makes the loader's document the editor's, unmodified, with nothing to undo, the caret at the start.
+void installDocument(QsciScintillaBase& editor, LoaderPointer loader, LoadResult& result)
+{
     const DocumentSettings settings(editor);
     ILoader* const built = loader.release();
     void* document = built->ConvertToDocument();
@@ -322,9 +232,8 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
     editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document); // the editor holds it now
 
     result.ok = true;
-    result.utf8 = utf8.valid();
-    result.eolMode = lineEnds.mode();
     settings.applyTo(editor);
+    setDocumentCharset(editor, result.charset);
     editor.SendScintilla(Sci::SCI_SETCODEPAGE, result.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
     editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result.eolMode));
     // The loader built the document without undo history; editing from here on is undoable.
@@ -336,19 +245,269 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
     editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0UL);
     editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
     editor.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+}
+
+// Loads the file's bytes. With `onlyUtf8`, stops at the first byte that is not UTF-8 and leaves the
+// editor untouched, setting `notUtf8`.
+LoadResult loadBytes(QsciScintillaBase& editor, const QString& path, bool onlyUtf8, bool* notUtf8)
+{
+    LoadResult result;
+    QFile file;
+    if (!openForLoading(file, path, result))
+        return result;
+    const qint64 size = file.size();
+    if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState()))
+        return outOfMemory();
+    LoaderPointer loader = createLoader(editor, size);
+    if (!loader)
+        return outOfMemory();
+
+    Utf8Validator utf8;
+    LineEndSniffer lineEnds;
+    std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), chunkSize);
+        if (n < 0) {
+            result.error = file.errorString();
+            return result;
+        }
+        if (n == 0)
+            break;
+        utf8.feed(std::string_view(buffer.data(), std::size_t(n)));
+        if (onlyUtf8 && utf8.malformed()) {
+            *notUtf8 = true;
+            return result;
+        }
+        if (loader->AddData(buffer.data(), n) != Sci::SC_STATUS_OK)
+            return outOfMemory();
+        lineEnds.feed(buffer.data(), std::size_t(n));
+        result.bytes += n;
+    }
+    buffer = {};
+    result.utf8 = utf8.valid();
+    result.eolMode = lineEnds.mode();
+    result.charset = DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false, !result.utf8};
+    installDocument(editor, std::move(loader), result);
+    return result;
+}
+
+enum class Decoding { Loaded, NotExact, Failed };
+
+// Loads the file converted from `charset` to UTF-8 text. NotExact, with the editor untouched, when
+// the text would not give back the file's bytes; Failed when the file cannot be read or held.
+Decoding loadDecoded(QsciScintillaBase& editor, const QString& path, Charset charset, LoadResult& result)
+{
+    QFile file;
+    if (!openForLoading(file, path, result))
+        return Decoding::Failed;
+    const qint64 size = file.size();
+    CharsetDecoder decoder(charset);
+    LineEndSniffer lineEnds;
+    std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
+    std::string text;
+    LoaderPointer loader;
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), chunkSize);
+        if (n < 0) {
+            result.error = file.errorString();
+            return Decoding::Failed;
+        }
+        text.clear();
+        if (n == 0 ? !decoder.finish(text) : !decoder.feed(std::string_view(buffer.data(), std::size_t(n)), text))
+            return Decoding::NotExact;
+        if (!loader) {
+            // The text's length, estimated from how the first piece grew, sizes the document.
+            const double growth = n > 0 ? double(text.size()) / double(n) : 1.0;
+            const auto length = static_cast<qint64>(double(size) * growth * 1.01) + 4096;
+            if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(length)), readMemoryState())
+                || !(loader = createLoader(editor, length))) {
+                result = outOfMemory();
+                return Decoding::Failed;
+            }
+        }
+        if (!text.empty() && loader->AddData(text.data(), std::ptrdiff_t(text.size())) != Sci::SC_STATUS_OK) {
+            result = outOfMemory();
+            return Decoding::Failed;
+        }
+        lineEnds.feed(text.data(), text.size());
+        result.bytes += qint64(text.size());
+        if (n == 0)
+            break;
+    }
+    buffer = {};
+    result.utf8 = true;
+    result.eolMode = lineEnds.mode();
+    result.charset.byteOrderMark = decoder.hadByteOrderMark();
+    installDocument(editor, std::move(loader), result);
+    return Decoding::Loaded;
+}
+
+LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen)
+{
+    // The head decides when it has a byte-order mark or a declaration; the user's choice comes first.
+    std::string head;
+    {
+        LoadResult failed;
+        QFile file;
+        if (!openForLoading(file, path, failed))
+            return failed;
+        head.resize(charsetSampleSize);
+        const qint64 n = file.read(head.data(), qint64(head.size()));
+        head.resize(std::size_t(std::max<qint64>(n, 0)));
+    }
+    std::optional<CharsetChoice> decided;
+    if (chosen)
+        decided = CharsetChoice{*chosen, CharsetRule::User};
+    else
+        decided = charsetFromHead(head);
+
+    // A binary file is opened for its bytes: it has no charset to show it in.
+    if (!decided && looksBinary(std::string_view(head).substr(0, BinaryProbeBytes))) {
+        LoadResult result = loadBytes(editor, path, false, nullptr);
+        if (result.ok && !result.utf8) {
+            result.charset = DocumentCharset{Charset::Windows1252, CharsetRule::Default, false, true};
+            setDocumentCharset(editor, result.charset);
+        }
+        return result;
+    }
+
+    CharsetChoice choice;
+    if (!decided || decided->charset == Charset::Utf8 || !isConvertible(decided->charset)) {
+        // UTF-8 is loaded as its bytes, as it always was; a file of undecided charset too, until a
+        // byte shows that it is not UTF-8.
+        bool notUtf8 = false;
+        LoadResult result = loadBytes(editor, path, !decided, &notUtf8);
+        if (!notUtf8) {
+            if (result.ok && decided) {
+                result.charset = DocumentCharset{decided->charset, decided->rule, false, !result.utf8};
+                result.lossy = !result.utf8;
+                setDocumentCharset(editor, result.charset);
+            }
+            return result;
+        }
+        choice = chooseCharset(head, false);
+    } else {
+        choice = *decided;
+    }
+
+    LoadResult result;
+    result.charset = DocumentCharset{choice.charset, choice.rule};
+    switch (loadDecoded(editor, path, choice.charset, result)) {
+    case Decoding::Loaded:
+    case Decoding::Failed:
+        return result;
+    case Decoding::NotExact:
+        break;
+    }
+    result = loadBytes(editor, path, false, nullptr);
+    if (result.ok) {
+        result.charset = DocumentCharset{choice.charset, choice.rule, false, true};
+        result.lossy = true;
+        setDocumentCharset(editor, result.charset);
+    }
     return result;
 }
 
 } // namespace
 
+LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
+{
+    // Scintilla throws when it cannot allocate the document; every allocation happens before the
+    // editor is given the new document, so the editor is untouched when this is caught.
+    try {
+        return loadBytes(editor, path, false, nullptr);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+LoadResult loadDocumentInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen)
+{
+    try {
+        return loadInCharset(editor, path, chosen);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+bool isConvertedOnSave(const DocumentCharset& charset)
+{
+    return !charset.asBytes && charset.charset != Charset::Utf8 && isConvertible(charset.charset);
+}
+
+namespace {
+
+// The editor property that holds its document's charset, packed: charset, rule, mark, bytes.
+const char* const charsetProperty = "scrivletDocumentCharset";
+
+} // namespace
+
+DocumentCharset documentCharset(const QsciScintillaBase& editor)
+{
+    const QVariant value = editor.property(charsetProperty);
+    if (!value.isValid())
+        return DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false,
+                               editor.SendScintilla(Sci::SCI_GETCODEPAGE) != Sci::SC_CP_UTF8};
+    const uint packed = value.toUInt();
+    return DocumentCharset{static_cast<Charset>(packed & 0xFF), static_cast<CharsetRule>((packed >> 8) & 0xFF),
+                           (packed & (1U << 16)) != 0, (packed & (1U << 17)) != 0};
+}
+
+void setDocumentCharset(QsciScintillaBase& editor, const DocumentCharset& charset)
+{
+    const uint packed = uint(charset.charset) | uint(charset.rule) << 8 | uint(charset.byteOrderMark) << 16
+                        | uint(charset.asBytes) << 17;
+    editor.setProperty(charsetProperty, packed);
+}
+
 bool saveDocument(QsciScintillaBase& editor, const QString& path)
 {
-    // Each run is written from where it lies: nothing is copied and the gap does not move.
-    const DocumentRuns runs = documentRuns(editor);
-    if (!fileio::writeFileSafely(QFile::encodeName(path).toStdString(), runs))
+    return saveDocument(editor, path, documentCharset(editor));
+}
+
+bool saveDocument(QsciScintillaBase& editor, const QString& path, const DocumentCharset& charset)
+{
+    if (!isConvertedOnSave(charset)) {
+        // Each run is written from where it lies: nothing is copied and the gap does not move.
+        const DocumentRuns runs = documentRuns(editor);
+        if (!fileio::writeFileSafely(QFile::encodeName(path).toStdString(), runs))
+            return false;
+        setDocumentCharset(editor, charset);
+        editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
+        return true;
+    }
+    std::string bytes;
+    try {
+        CharsetEncoder encoder(charset.charset, charset.byteOrderMark);
+        for (const std::string_view run : documentRuns(editor))
+            encoder.feed(run, bytes);
+        encoder.finish(bytes);
+    } catch (const std::bad_alloc&) {
         return false;
+    }
+    if (!fileio::writeFileSafely(QFile::encodeName(path).toStdString(), std::string_view(bytes)))
+        return false;
+    setDocumentCharset(editor, charset);
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return true;
+}
+
+std::size_t charactersWithoutBytes(const QsciScintillaBase& editor, Charset charset)
+{
+    // Converted a run at a time into a scratch that is emptied as it goes, so that counting holds no
+    // copy of the document.
+    CharsetEncoder encoder(charset, false);
+    std::string scratch;
+    constexpr std::size_t piece = 1 << 20;
+    for (const std::string_view run : documentRuns(editor)) {
+        for (std::size_t from = 0; from < run.size(); from += piece) {
+            scratch.clear();
+            encoder.feed(run.substr(from, piece), scratch);
+        }
+    }
+    scratch.clear();
+    encoder.finish(scratch);
+    return encoder.references();
 }
 
 DocumentRuns documentRuns(const QsciScintillaBase& editor)
