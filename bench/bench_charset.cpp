@@ -164,11 +164,19 @@ int main(int argc, char** argv)
     if (!scrivlet::loadDocument(editor, decodedPath).ok)
         return 1;
     const double loadMs = t.ms(), loadCpuMs = processCpuMs() - cpu;
+    // The open itself, as the program does it: rules, conversion and the editor's document at once.
+    t = Stopwatch();
+    cpu = processCpuMs();
+    const scrivlet::LoadResult opened = scrivlet::loadDocumentInCharset(editor, pagePath);
+    const double openMs = t.ms(), openCpuMs = processCpuMs() - cpu;
+    if (!opened.ok || opened.charset.charset != Charset::Windows1251 || opened.charset.asBytes)
+        return 1;
     std::printf("\nOpen of a %d MB windows-1251 page (%.0f MB of UTF-8 text), ms (CPU ms):\n", openMb,
                 mib(qint64(textBytes)));
     std::printf("  read and decode with exact check, 1 MiB at a time: %.0f (%.0f)\n", streamMs, streamCpuMs);
     std::printf("  editor load of the UTF-8 text (reads it again): %.0f (%.0f)\n", loadMs, loadCpuMs);
     std::printf("  together: %.0f (%.0f)\n", streamMs + loadMs, streamCpuMs + loadCpuMs);
+    std::printf("  the whole open (loadDocumentInCharset, the charset guessed): %.0f (%.0f)\n", openMs, openCpuMs);
     std::printf("  save: encode %.0f (%.0f), bytes identical: %s\n", encodeMs, encodeCpuMs, same ? "yes" : "NO");
 
     // The UTF-8 page as today: the loader alone.
@@ -180,6 +188,11 @@ int main(int argc, char** argv)
     if (!scrivlet::loadDocument(editor, utf8Page).ok)
         return 1;
     const double utf8LoadMs = t.ms(), utf8LoadCpuMs = processCpuMs() - cpu;
+    t = Stopwatch();
+    cpu = processCpuMs();
+    if (!scrivlet::loadDocumentInCharset(editor, utf8Page).ok)
+        return 1;
+    const double utf8OpenMs = t.ms(), utf8OpenCpuMs = processCpuMs() - cpu;
     const std::string native = readAll(utf8Page);
     const double utf8RulesMs = bestMs(3, [&] {
         volatile auto rule = scrivlet::chooseCharset(native).rule;
@@ -188,6 +201,7 @@ int main(int argc, char** argv)
     std::printf("\n%d MB UTF-8 page: load as today %.0f ms (%.0f CPU ms); the charset rules on it %.1f ms (their UTF-8\n"
                 "check is the one the loader already makes while reading)\n",
                 openMb, utf8LoadMs, utf8LoadCpuMs, utf8RulesMs);
+    std::printf("  opened in its charset (loadDocumentInCharset): %.0f ms (%.0f CPU ms)\n", utf8OpenMs, utf8OpenCpuMs);
 
     // A multi-byte charset goes through iconv as a stream, twice (decode and the exact check).
     const int jisMb = std::min(maxMb, 20);
