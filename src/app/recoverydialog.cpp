@@ -54,7 +54,7 @@ bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const Recovery
     TMDIScrivletChild* child = client.OpenFile(nullptr);
     TScrivletEdit& editor = *child->client;
     return runGuarded(client.context().dialogProvider(), &editor, [&] {
-        ensureRoomToGrow(editor, qint64(copy.text.size()));
+        ensureRoomToGrow(editor, Position(copy.text.size()));
         editor.SendScintilla(Sci::SCI_SETCODEPAGE, long(copy.info.codePage));
         editor.SendScintilla(Sci::SCI_SETEOLMODE, long(copy.info.eolMode));
         editor.SendScintilla(Sci::SCI_CLEARALL);

@@ -151,8 +151,8 @@ void TScrivletEdit::changeEvent(QEvent* event)
 
 void TScrivletEdit::documentLoaded()
 {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const long lines = std::max(1L, SendScintilla(SCI_GETLINECOUNT));
+    const Position length = SendScintilla(SCI_GETLENGTH);
+    const Position lines = std::max<Position>(1, SendScintilla(SCI_GETLINECOUNT));
     // Documents of very long lines (minified pages) stay coloured: the editing component colours a
     // long line where it is shown and the rest in slices while idle, so no keystroke waits for it.
     if (length <= ColouringLimit || length / lines > LongLineLimit)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <optional>
 
+#include "core/position.h"
 #include "documents/diskwatch.h"
 #include "documents/fileeditor.h"
 
@@ -45,8 +46,8 @@ public:
 
     // Documents larger than this are shown without colouring: the HTML lexer styles everything
     // before the caret, which freezes the window for seconds at the end of a 100 MB page.
-    static constexpr long ColouringLimit = 8L * 1024 * 1024;
-    static constexpr long LongLineLimit = 4096; // average bytes a line above which colouring stays
+    static constexpr Position ColouringLimit = Position(8) * 1024 * 1024;
+    static constexpr Position LongLineLimit = 4096; // average bytes a line above which colouring stays
 
 protected:
     bool mayOverwrite(const QString& path) override;

@@ -48,17 +48,17 @@ QuietEdit::~QuietEdit()
 
 EditorAdapter::Selection EditorAdapter::selection() const
 {
-    const long long a = editor_.SendScintilla(Sci::SCI_GETSELECTIONSTART);
-    const long long b = editor_.SendScintilla(Sci::SCI_GETSELECTIONEND);
+    const Position a = editor_.SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const Position b = editor_.SendScintilla(Sci::SCI_GETSELECTIONEND);
     return {std::min(a, b), std::max(a, b)};
 }
 
-long long EditorAdapter::length() const
+Position EditorAdapter::length() const
 {
     return editor_.SendScintilla(Sci::SCI_GETLENGTH);
 }
 
-void EditorAdapter::replaceRange(long long start, long long end, std::string_view text)
+void EditorAdapter::replaceRange(Position start, Position end, std::string_view text)
 {
     // Through the target, which takes a length: SCI_INSERTTEXT and SCI_REPLACESEL stop at a NUL byte.
     editor_.SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
@@ -66,7 +66,7 @@ void EditorAdapter::replaceRange(long long start, long long end, std::string_vie
     editor_.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
 }
 
-void EditorAdapter::placeCaret(long long pos)
+void EditorAdapter::placeCaret(Position pos)
 {
     editor_.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(pos));
 }
@@ -74,20 +74,20 @@ void EditorAdapter::placeCaret(long long pos)
 void EditorAdapter::replaceSelection(std::string_view text)
 {
     const Selection sel = selection();
-    ensureRoomToGrow(editor_, static_cast<qint64>(text.size()));
+    ensureRoomToGrow(editor_, static_cast<Position>(text.size()));
     if (sel.start != sel.end || !text.empty()) {
         UndoStep step(editor_);
         replaceRange(sel.start, sel.end, text);
     }
-    placeCaret(sel.start + static_cast<long long>(text.size()));
+    placeCaret(sel.start + static_cast<Position>(text.size()));
 }
 
 void EditorAdapter::applyInsertion(const InsertionPlan& plan)
 {
     if (!plan.edits.empty()) {
-        qint64 growth = 0;
+        Position growth = 0;
         for (const InsertionPlan::Edit& edit : plan.edits)
-            growth += static_cast<qint64>(edit.text.size());
+            growth += static_cast<Position>(edit.text.size());
         ensureRoomToGrow(editor_, growth);
         QuietEdit quiet(editor_);
         UndoStep step(editor_);
@@ -112,17 +112,17 @@ QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& tex
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
-long long countCharacters(const QsciScintillaBase& editor, long long from, long long to)
+Position countCharacters(const QsciScintillaBase& editor, Position from, Position to)
 {
     if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) != Sci::SC_CP_UTF8)
         return std::max(0LL, to - from);
-    constexpr long long Piece = 64 * 1024;
+    constexpr Position Piece = 64 * 1024;
     std::string piece(static_cast<std::size_t>(Piece) + 1, '\0'); // the editor ends each piece with NUL
-    long long count = 0;
-    for (long long at = from; at < to; at += Piece) {
-        const long long end = std::min(to, at + Piece);
+    Position count = 0;
+    for (Position at = from; at < to; at += Piece) {
+        const Position end = std::min(to, at + Piece);
         editor.SendScintilla(Sci::SCI_GETTEXTRANGE, static_cast<long>(at), static_cast<long>(end), piece.data());
-        for (long long i = 0; i < end - at; ++i)
+        for (Position i = 0; i < end - at; ++i)
             count += (static_cast<unsigned char>(piece[static_cast<std::size_t>(i)]) & 0xC0) != 0x80;
     }
     return count;

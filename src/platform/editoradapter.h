@@ -54,8 +54,8 @@ private:
 class EditorAdapter {
 public:
     struct Selection {
-        long long start; // never greater than `end`
-        long long end;   // equal to `start` when nothing is selected
+        Position start; // never greater than `end`
+        Position end;   // equal to `start` when nothing is selected
     };
 
     explicit EditorAdapter(QsciScintillaBase& editor) : editor_(editor) {}
@@ -63,7 +63,7 @@ public:
     // The main selection, whichever way it was made.
     Selection selection() const;
     // The document's length in bytes.
-    long long length() const;
+    Position length() const;
 
     // Removes the selected bytes and inserts `text` in their place (at the caret when nothing is
     // selected), as one undo step. Afterwards nothing is selected, the caret stands directly after the
@@ -86,8 +86,8 @@ public:
     // memory left throws std::bad_alloc before it changes anything (see ensureRoomToGrow).
 
 private:
-    void replaceRange(long long start, long long end, std::string_view text);
-    void placeCaret(long long pos);
+    void replaceRange(Position start, Position end, std::string_view text);
+    void placeCaret(Position pos);
 
     QsciScintillaBase& editor_;
 };
@@ -100,6 +100,6 @@ QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& tex
 // The characters of the editor's document from byte `from` to byte `to`: each UTF-8 sequence once in a
 // UTF-8 document, each byte in an 8-bit one. Costs one copy of the range in small pieces, and leaves the
 // editor's buffer as it is, so a caret's column in a line of megabytes stays cheap.
-long long countCharacters(const QsciScintillaBase& editor, long long from, long long to);
+Position countCharacters(const QsciScintillaBase& editor, Position from, Position to);
 
 } // namespace scrivlet

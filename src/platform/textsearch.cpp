@@ -21,11 +21,11 @@ void TextSearch::useOptions(const SearchQuery& query) const
                                                        | (query.wholeWord ? Sci::SCFIND_WHOLEWORD : 0));
 }
 
-std::optional<SearchMatch> TextSearch::findIn(const QByteArray& needle, long long from, long long to) const
+std::optional<SearchMatch> TextSearch::findIn(const QByteArray& needle, Position from, Position to) const
 {
     editor_.SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(from));
     editor_.SendScintilla(Sci::SCI_SETTARGETEND, static_cast<unsigned long>(to));
-    const long long found =
+    const Position found =
         editor_.SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
     if (found < 0)
         return std::nullopt;
@@ -52,8 +52,8 @@ bool TextSearch::selectNext(const SearchQuery& query, bool forward)
 
 bool TextSearch::replaceSelection(const SearchQuery& query, const QString& replacement)
 {
-    const long long start = editor_.SendScintilla(Sci::SCI_GETSELECTIONSTART);
-    const long long end = editor_.SendScintilla(Sci::SCI_GETSELECTIONEND);
+    const Position start = editor_.SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const Position end = editor_.SendScintilla(Sci::SCI_GETSELECTIONEND);
     if (start == end)
         return false;
     useOptions(query);
@@ -75,13 +75,13 @@ ReplaceAllResult TextSearch::replaceAll(const SearchQuery& query, const QString&
         return result;
     useOptions(query);
     // A growing replacement is measured against the memory left a step ahead.
-    const qint64 growthPerMatch = with.size() - needle.size();
-    const qint64 step = (1 << 20) + editor_.SendScintilla(Sci::SCI_GETLENGTH) / 16;
-    qint64 grownSinceCheck = step;
+    const Position growthPerMatch = with.size() - needle.size();
+    const Position step = (1 << 20) + editor_.SendScintilla(Sci::SCI_GETLENGTH) / 16;
+    Position grownSinceCheck = step;
     try {
         QuietEdit quiet(editor_);
         editor_.SendScintilla(Sci::SCI_BEGINUNDOACTION);
-        long long from = 0;
+        Position from = 0;
         for (;;) {
             if (growthPerMatch > 0 && grownSinceCheck >= step) {
                 ensureRoomToGrow(editor_, 2 * step);

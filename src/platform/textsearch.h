@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "core/position.h"
+
 class QsciScintillaBase;
 
 namespace scrivlet {
@@ -17,8 +19,8 @@ struct SearchQuery {
 
 // Where a match is: byte offsets into the document.
 struct SearchMatch {
-    long long start;
-    long long end;
+    Position start;
+    Position end;
     friend bool operator==(const SearchMatch&, const SearchMatch&) = default;
 };
 
@@ -50,7 +52,7 @@ public:
 
 private:
     // The first match in [from, to), searching backward when `to` < `from`.
-    std::optional<SearchMatch> findIn(const QByteArray& needle, long long from, long long to) const;
+    std::optional<SearchMatch> findIn(const QByteArray& needle, Position from, Position to) const;
     void useOptions(const SearchQuery& query) const;
 
     QsciScintillaBase& editor_;
