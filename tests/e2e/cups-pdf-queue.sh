@@ -20,6 +20,13 @@ if [ ! -x /usr/lib/cups/backend/cups-pdf ]; then
   exit 2
 fi
 
+# The filters run as lp and write their temporary files in the spool's tmp folder: a folder left
+# behind by an earlier install of CUPS may have lost the ownership that lets them (root:lp, 1770).
+if [ "$(id -u)" -eq 0 ] && [ -d /var/spool/cups/tmp ] && getent group lp >/dev/null; then
+  chown root:lp /var/spool/cups/tmp
+  chmod 1770 /var/spool/cups/tmp
+fi
+
 # The scheduler talks to clients over its socket; start it when nobody answers there.
 if ! lpstat -r >/dev/null 2>&1 || ! lpstat -r 2>/dev/null | grep -q "is running"; then
   if [ "$(id -u)" -ne 0 ]; then
