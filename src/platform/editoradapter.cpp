@@ -115,7 +115,7 @@ QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& tex
 Position countCharacters(const QsciScintillaBase& editor, Position from, Position to)
 {
     if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) != Sci::SC_CP_UTF8)
-        return std::max(0LL, to - from);
+        return std::max<Position>(0, to - from);
     constexpr Position Piece = 64 * 1024;
     std::string piece(static_cast<std::size_t>(Piece) + 1, '\0'); // the editor ends each piece with NUL
     Position count = 0;
