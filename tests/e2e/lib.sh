@@ -166,3 +166,20 @@ e2e_finish() {
     echo "$E2E_PASSED passed, $E2E_FAILED failed"
     [ "$E2E_FAILED" -eq 0 ]
 }
+
+# The windows of the program named exactly "Scrivlet" other than the main window.
+other_windows() {
+    local w
+    for w in $(xdotool search --all --onlyvisible --pid "$E2E_APP_PID" --name '^Scrivlet$' 2>/dev/null); do
+        [ "$w" != "$E2E_WIN" ] && echo "$w"
+    done
+}
+# Waits up to $1 seconds (default 10) for such a window.
+wait_other_window() {
+    local i
+    for ((i = 0; i < ${1:-10} * 10; i++)); do
+        [ -n "$(other_windows)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}

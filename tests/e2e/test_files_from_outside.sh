@@ -14,21 +14,6 @@ printf '[Options]\nBlankFile=1\n' >"$INI" # files given: no start-up document al
 printf '<p>a</p>' >"$START/a.htm"
 printf '<p>b</p>' >"$START/sub/b.htm"
 
-# The windows of the program named exactly "Scrivlet" other than the main window.
-other_windows() {
-    local w
-    for w in $(xdotool search --all --onlyvisible --pid "$E2E_APP_PID" --name '^Scrivlet$' 2>/dev/null); do
-        [ "$w" != "$E2E_WIN" ] && echo "$w"
-    done
-}
-wait_other_window() {
-    local i
-    for ((i = 0; i < ${1:-10} * 10; i++)); do
-        [ -n "$(other_windows)" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 no_other_window() {
     local i

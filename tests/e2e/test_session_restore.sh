@@ -7,21 +7,6 @@
 . "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-# The windows of the program named exactly "Scrivlet" other than the main window.
-other_windows() {
-    local w
-    for w in $(xdotool search --all --onlyvisible --pid "$E2E_APP_PID" --name '^Scrivlet$' 2>/dev/null); do
-        [ "$w" != "$E2E_WIN" ] && echo "$w"
-    done
-}
-wait_other_window() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ -n "$(other_windows)" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 saved_as() {
     local i
     for i in $(seq 50); do [ "$(cat "$1")" = "$2" ] && return 0; sleep 0.1; done
