@@ -118,7 +118,7 @@ TOptionsDialog::TOptionsDialog(QWidget* parent, const SettingsRecord& record, Di
 {
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
-    setFixedSize(inDialogUnits(*this, 0, 0, 273, 134).size());
+    setFixedSize(inDialogUnits(*this, 0, 0, 273, 164).size());
     SetupWindow();
 }
 
@@ -127,11 +127,11 @@ void TOptionsDialog::SetupWindow()
     // Template order, which is also the tab order.
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
-    ok->setGeometry(inDialogUnits(*this, 152, 112, 50, 14));
+    ok->setGeometry(inDialogUnits(*this, 152, 142, 50, 14));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setGeometry(inDialogUnits(*this, 212, 112, 50, 14));
+    cancel->setGeometry(inDialogUnits(*this, 212, 142, 50, 14));
     Browse = new QLineEdit(this);
     Browse->setObjectName(QStringLiteral("browserPath"));
     Browse->setGeometry(inDialogUnits(*this, 8, 32, 200, 13));
@@ -163,7 +163,21 @@ void TOptionsDialog::SetupWindow()
     reopen = new QCheckBox(QStringLiteral("Reopen the documents of the last session"), this);
     reopen->setObjectName(QStringLiteral("reopenSession"));
     reopen->setGeometry(inDialogUnits(*this, 8, 101, 140, 9));
-    const QList<QWidget*> tabOrder{ok, cancel, Browse, MRU, check, Brz, sys, spec, blank, HtmlColor, reopen};
+    // The switches of the editor's help with HTML, two by two below the others, and after them in the
+    // tab order.
+    auto helpSwitch = [this](const char* text, const char* name, int left, int top) {
+        auto* box = new QCheckBox(QString::fromLatin1(text), this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(inDialogUnits(*this, left, top, 120, 10));
+        return box;
+    };
+    closeTags = helpSwitch("Close tags while typing", "closeTags", 8, 114);
+    completeNames = helpSwitch("Offer names while typing", "completeNames", 136, 114);
+    matchTags = helpSwitch("Highlight the matching tag", "matchTags", 8, 127);
+    foldElements = helpSwitch("Fold elements in a margin", "foldElements", 136, 127);
+    const QList<QWidget*> tabOrder{ok,        cancel, Browse,    MRU,           check,     Brz,
+                                   sys,       spec,   blank,     HtmlColor,     reopen,    closeTags,
+                                   completeNames, matchTags, foldElements};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     fitTextControls(*this);
@@ -181,6 +195,10 @@ void TOptionsDialog::SetupWindow()
     bind(reopen, &SettingsRecord::ReopenSession);
     bind(HtmlColor, &SettingsRecord::HColor);
     bind(sys, &SettingsRecord::SysBrowser);
+    bind(closeTags, &SettingsRecord::closeTags);
+    bind(completeNames, &SettingsRecord::completeNames);
+    bind(matchTags, &SettingsRecord::matchTags);
+    bind(foldElements, &SettingsRecord::foldElements);
 
     // A stored path or size longer than its field is shown whole.
     Browse->setMaxLength(int(std::max<qsizetype>(PathLength, decoded(record_.BrowserPath).size())));

@@ -72,6 +72,11 @@ public:
     QRadioButton* sys = nullptr;
     QRadioButton* spec = nullptr;
     QPushButton* Brz = nullptr;
+    // The switches of the editor's help with HTML, below the options above.
+    QCheckBox* closeTags = nullptr;
+    QCheckBox* completeNames = nullptr;
+    QCheckBox* matchTags = nullptr;
+    QCheckBox* foldElements = nullptr;
 
 private:
     // `control` shows the option held in `member` and gives it back.

@@ -163,6 +163,35 @@ TEST(Settings, AnOptionAddedLaterIsWrittenOnlyOnceItIsUsed)
     }
 }
 
+TEST(Settings, HelpWithHtmlIsOnAndStaysOutOfTheFileUntilSwitchedOff)
+{
+    TempDir dir;
+    const std::string six = "[Options]\nLCaseTag=1\nBlankFile=1\nSysBrowser=1\nMRUSize=4\nHColor=1\nBrowserPath=\n";
+    writeBytes(dir.file("scrivlet.ini"), six + "[MRU]\nCount=4\n");
+    {
+        // An older file: everything on, and written back as it was.
+        Startup start(dir.path());
+        for (bool on : {start.record.closeTags, start.record.completeNames, start.record.matchTags,
+                        start.record.foldElements})
+            EXPECT_TRUE(on);
+        EXPECT_TRUE(writeSettings(start.record));
+        EXPECT_EQ(readBytes(start.file), six + "[MRU]\nCount=4\n");
+        start.record.matchTags = false;
+        start.record.foldElements = false;
+        EXPECT_TRUE(writeSettings(start.record));
+        EXPECT_EQ(readBytes(start.file), six + "MatchTags=0\nFoldElements=0\n[MRU]\nCount=4\n");
+    }
+    Startup again(dir.path());
+    EXPECT_TRUE(again.record.closeTags);
+    EXPECT_TRUE(again.record.completeNames);
+    EXPECT_FALSE(again.record.matchTags);
+    EXPECT_FALSE(again.record.foldElements);
+    // Switched on again, a key the file holds says so.
+    again.record.matchTags = true;
+    EXPECT_TRUE(writeSettings(again.record));
+    EXPECT_EQ(readBytes(again.file), six + "MatchTags=1\nFoldElements=0\n[MRU]\nCount=4\n");
+}
+
 TEST(Settings, NamesInOtherLetterCaseAreFoundAndRewrittenInPlace)
 {
     TempDir dir;

@@ -123,7 +123,10 @@ void TstOptionsDialog::textsAndOrder()
                                  QStringLiteral("Browse..."), QStringLiteral("Use System Browser (Recommended)"),
                                  QStringLiteral("Specify External Browser"), QStringLiteral("Start At Blank File"),
                                  QStringLiteral("Use HTML background color "),
-                                 QStringLiteral("Reopen the documents of the last session")}));
+                                 QStringLiteral("Reopen the documents of the last session"),
+                                 QStringLiteral("Close tags while typing"), QStringLiteral("Offer names while typing"),
+                                 QStringLiteral("Highlight the matching tag"),
+                                 QStringLiteral("Fold elements in a margin")}));
     QCOMPARE(d.findChild<QLabel*>()->text(), QStringLiteral("Size of Most Recently Used Files List: "));
 }
 
