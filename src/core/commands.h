@@ -38,6 +38,8 @@ enum class Enabling {
     SearchText,     // a search text has been given
     PrinterReady,   // a document window is active and the printer set-up reports no error
     HasDocuments,   // a document window exists
+    TagsKnown,      // the editor colours its document as HTML, so it knows the tags
+    Folds,          // the editor shows the folds of its document
 };
 
 struct ToolbarSlot {

@@ -29,6 +29,11 @@ struct DocumentContext {
     const std::string& browserPath() const { return options->BrowserPath; }
     // Whether the body-colour command also paints the editor's background.
     bool bodyColourPaintsEditor() const { return options->HColor; }
+    // The editor's help with HTML while typing (see SettingsRecord).
+    bool closeTags() const { return options->closeTags; }
+    bool completeNames() const { return options->completeNames; }
+    bool matchTags() const { return options->matchTags; }
+    bool foldElements() const { return options->foldElements; }
     DialogProvider& dialogProvider() const { return *dialogs; }
     void addRecentFile(const std::string& path) const
     {

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <Qsci/qscicommand.h>
@@ -13,6 +14,7 @@
 #include "core/commands.h"
 #include "core/contrast.h"
 #include "documents/documentcontext.h"
+#include "documents/htmlassist.h"
 #include "documents/recoveryjournal.h"
 #include "platform/dialogprovider.h"
 
@@ -83,6 +85,27 @@ TScrivletEdit::TScrivletEdit(const DocumentContext& context, QWidget* parent)
     SendScintilla(SCI_SETSAVEPOINT);
     if (context.journal)
         context.journal->track(*this, diskWatch_);
+    assist_ = new HtmlAssist(*this, context);
+}
+
+void TScrivletEdit::keyPressEvent(QKeyEvent* event)
+{
+    assist_->keyPress(*event, [this, event] { FileEditor::keyPressEvent(event); });
+}
+
+bool TScrivletEdit::dispatchCommand(CommandId id)
+{
+    return assist_->dispatchCommand(id) || FileEditor::dispatchCommand(id);
+}
+
+bool TScrivletEdit::dispatchEnabler(TCommandEnabler& tce)
+{
+    return assist_->dispatchEnabler(tce) || FileEditor::dispatchEnabler(tce);
+}
+
+bool TScrivletEdit::hasCommand(CommandId id) const
+{
+    return assist_->hasCommand(id) || FileEditor::hasCommand(id);
 }
 
 bool TScrivletEdit::mayOverwrite(const QString& path)
@@ -162,6 +185,7 @@ void TScrivletEdit::documentLoaded()
     setFont(lexer_->QsciLexer::defaultFont());
     setColor(text_);
     setPaper(bodyPaper_ ? *bodyPaper_ : paper_);
+    assist_->applyOptions(); // uncoloured: no help with HTML
 }
 
 void TScrivletEdit::startUnsaved()

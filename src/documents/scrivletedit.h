@@ -11,6 +11,8 @@ class QsciLexerHTML;
 
 namespace scrivlet {
 
+class HtmlAssist;
+
 // The document's editor: HTML source in a small fixed-pitch font with HTML colouring, starting with
 // the single blank " ", the caret at its start and nothing to undo.
 class TScrivletEdit : public FileEditor {
@@ -49,16 +51,24 @@ public:
     static constexpr Position ColouringLimit = Position(8) * 1024 * 1024;
     static constexpr Position LongLineLimit = 4096; // average bytes a line above which colouring stays
 
+    // The commands of the editor's help with HTML come first, then the file editor's.
+    bool dispatchCommand(CommandId id) override;
+    bool dispatchEnabler(TCommandEnabler& tce) override;
+    bool hasCommand(CommandId id) const override;
+
 protected:
     bool mayOverwrite(const QString& path) override;
     void documentLoaded() override;
     void changeEvent(QEvent* event) override;
+    // Keys go through the help with HTML (htmlassist.h), which adds what ">" and "</" add.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void paintPaper(const QColor& color);
 
     DiskWatch diskWatch_;
     QsciLexerHTML* lexer_ = nullptr;
+    HtmlAssist* assist_ = nullptr; // a child of the editor
     QColor paper_;
     QColor text_;
     std::optional<QColor> bodyPaper_; // set by SetBkgndColor

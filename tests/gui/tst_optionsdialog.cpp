@@ -1,5 +1,6 @@
 // The options dialog on its own and through the running program's Options command.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
 #include "core/commands.h"
+#include "documents/scrivletedit.h"
 #include "support/appfixture.h"
 
 using namespace scrivlet;
@@ -53,6 +55,7 @@ private slots:
     void okCopiesBack_data();
     void okCopiesBack();
     void cancelChangesNothing();
+    void helpWithHtmlSwitches();
 };
 
 void TstOptionsDialog::initialState_data()
@@ -288,6 +291,33 @@ void TstOptionsDialog::cancelChangesNothing()
     QCOMPARE(f.app->settings().MRUSize, 4);
     QCOMPARE(f.app->settings().SysBrowser, true);
     QCOMPARE(f.app->settings().BrowserPath, std::string());
+}
+
+void TstOptionsDialog::helpWithHtmlSwitches()
+{
+    // A file that switched one off: the dialog shows it, OK takes the changes, and the open document
+    // follows once its editor has the focus again.
+    AppFixture f("[Options]\r\nMatchTags=0\r\n");
+    AnsweringDialogs dialogs;
+    f.app->setDialogProvider(dialogs);
+    QString shown;
+    dialogs.answer = [&](QDialog& dialog) {
+        auto& d = static_cast<TOptionsDialog&>(dialog);
+        for (QCheckBox* box : {d.closeTags, d.completeNames, d.matchTags, d.foldElements})
+            shown += QString::number(int(box->isChecked()));
+        d.matchTags->setChecked(true);
+        d.foldElements->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    TScrivletEdit& editor = *f.editor();
+    QVERIFY(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 2L) > 0);
+    QVERIFY(f.frame->routeCommand(cmd::CmOptions));
+    QCOMPARE(shown, QStringLiteral("1101"));
+    QVERIFY(f.app->settings().closeTags && f.app->settings().completeNames && f.app->settings().matchTags);
+    QVERIFY(!f.app->settings().foldElements);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(&editor, &focus);
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 2L), 0L);
 }
 
 QTEST_MAIN(TstOptionsDialog)
