@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks on Qt's offscreen platform: tag insertion, document load and save, and
+# Builds and runs the benchmarks on Qt's offscreen platform: tag insertion, document load and save, charsets, and
 # the whole program (start-up, open, keystroke, save, peak memory), a minified page of one very long
 # line, and what the editor's help with HTML costs a key; then the whole program again with a painted
 # window under Xvfb. Figures go to standard output. Last, a file handed to the running editor by a second
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 MAX_MB=${1:-100}
-BENCHES=(bench_insert bench_documentio bench_app bench_longline bench_htmlassist)
+BENCHES=(bench_insert bench_documentio bench_charset bench_app bench_longline bench_htmlassist)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${BENCHES[@]}" bench_handover scrivlet
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev libx11-dev libglib2.0-dev
-  libgtest-dev
+  libgtest-dev libuchardet-dev
   fonts-dejavu-core fontconfig
   xvfb jwm xdotool x11-utils imagemagick strace
   xdg-utils file

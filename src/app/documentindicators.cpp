@@ -32,7 +32,8 @@ DocumentIndicators::DocumentIndicators(QStatusBar* bar, TMDIScrivletClient* clie
     : QObject(bar),
       client_(client),
       position_(makeIndicator(bar, QStringLiteral("caretPosition"), QStringLiteral("Ln 99999, Col 999"))),
-      state_(makeIndicator(bar, QStringLiteral("documentState"), QStringLiteral("Modified")))
+      state_(makeIndicator(bar, QStringLiteral("documentState"), QStringLiteral("Modified"))),
+      charset_(makeIndicator(bar, QStringLiteral("documentCharset"), QStringLiteral("windows-1252")))
 {
     // The signal also comes while the document area is being destroyed: only a later refresh looks.
     connect(client, &QMdiArea::subWindowActivated, this, &DocumentIndicators::requestRefresh);
@@ -75,6 +76,7 @@ void DocumentIndicators::refresh()
     if (!editor) {
         position_->clear();
         state_->clear();
+        charset_->clear();
         return;
     }
     const Position caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
@@ -83,6 +85,8 @@ void DocumentIndicators::refresh()
     const Position column = countCharacters(*editor, lineStart, caret);
     position_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
     state_->setText(editor->isModified() ? QStringLiteral("Modified") : QString());
+    const DocumentCharset charset = editor->charset();
+    charset_->setText(charset.asBytes ? QStringLiteral("8-bit") : QString::fromLatin1(charsetName(charset.charset)));
 }
 
 } // namespace scrivlet

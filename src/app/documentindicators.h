@@ -13,9 +13,10 @@ namespace scrivlet {
 class TMDIScrivletClient;
 class TScrivletEdit;
 
-// Two status-bar indicators for the active document: the caret's line and column ("Ln 12, Col 5",
-// both counted from 1, the column in characters with a tab as one) and its state ("Modified" while
-// the modified flag is set). Both are blank while no document is open. They follow the caret and
+// Three status-bar indicators for the active document: the caret's line and column ("Ln 12, Col 5",
+// both counted from 1, the column in characters with a tab as one), its state ("Modified" while the
+// modified flag is set) and its file's charset ("windows-1251"; "8-bit" for a file kept as its
+// bytes). All are blank while no document is open. They follow the caret and
 // the text with a few constant-cost queries per burst of changes, whatever the document's size.
 class DocumentIndicators : public QObject {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
 
     QLabel* position() const { return position_; }
     QLabel* state() const { return state_; }
+    QLabel* charset() const { return charset_; }
 
     // Reads the active document's caret and flag now.
     void refresh();
@@ -37,6 +39,7 @@ private:
     QList<QMetaObject::Connection> connections_;
     QLabel* position_;
     QLabel* state_;
+    QLabel* charset_;
     bool refreshPending_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "app/filedrop.h"
 #include "app/lockindicators.h"
 #include "app/sessionrestore.h"
+#include "core/charset.h"
 #include "core/menubar.h"
 #include "core/recentfiles.h"
 #include "core/settings.h"
@@ -99,6 +100,17 @@ void TScrivletFrame::buildStatusBar()
 QMenu* TScrivletFrame::buildPopup(const MenuItem& item, QWidget* parent)
 {
     auto* menu = new QMenu(menuText(item.label), parent);
+    if (item.charsetItems != 0) {
+        const QString hint = QString::fromStdString(statusHint(item.charsetItems));
+        const std::span<const Charset> charsets = offeredCharsets();
+        for (std::size_t i = 0; i < charsets.size(); ++i) {
+            QAction* action = menu->addAction(QString::fromLatin1(charsetName(charsets[i])));
+            action->setStatusTip(hint);
+            const CommandId sent = CommandId(item.charsetItems + i);
+            sends_.insert(action, sent);
+            connect(action, &QAction::triggered, this, [this, sent] { routeCommand(sent); });
+        }
+    }
     for (const MenuItem& child : item.children) {
         switch (child.kind) {
         case MenuItem::Kind::Separator:

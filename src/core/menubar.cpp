@@ -24,13 +24,19 @@ MenuItem popup(std::string_view label, std::initializer_list<MenuItem> children)
     return MenuItem{MenuItem::Kind::Popup, label, 0, 0, 0, std::vector<MenuItem>(children)};
 }
 
+MenuItem charsetPopup(std::string_view label, CommandId firstItem)
+{
+    return MenuItem{MenuItem::Kind::Popup, label, 0, 0, 0, {}, firstItem};
+}
+
 std::vector<MenuItem> buildMenuBar()
 {
     using namespace cmd;
     return {
         popup("&File", {item(CmFileNew), item(CmFileOpen), separator(), item(CmFileSave), item(CmFileSaveAs),
-                        separator(), item(CmFilePrint), item(CmFilePrintSetup), separator(), item(CmBrowserView),
-                        separator(), item(CmExit)}),
+                        separator(), charsetPopup("Reopen with &Encoding", CmReopenCharset0),
+                        charsetPopup("Save with Enc&oding", CmSaveCharset0), separator(), item(CmFilePrint),
+                        item(CmFilePrintSetup), separator(), item(CmBrowserView), separator(), item(CmExit)}),
         separator(),
         popup("&Edit", {item(CmEditUndo), separator(), item(CmEditFind), item(CmEditReplace), item(CmNext),
                         separator(), item(CmEditCut), item(CmEditCopy), item(CmEditPaste), separator(),

@@ -16,6 +16,9 @@ struct MenuItem {
     CommandId sends = 0;  // the command it sends when chosen
     CommandId hintId = 0; // the entry whose hint it shows
     std::vector<MenuItem> children; // Popup only
+    // A popup filled while the program runs, one item per offered charset: the first item's command
+    // (the n-th item sends it plus n); 0 for any other popup.
+    CommandId charsetItems = 0;
 };
 
 // The menu bar in order, top-level group separators included (they are not shown).

@@ -1,5 +1,5 @@
 // The file editor's commands, edits, loading and saving. Its input is in fileeditorinput.cpp, its
-// search commands in fileeditorsearch.cpp.
+// search commands in fileeditorsearch.cpp, its charset commands in fileeditorcharset.cpp.
 
 #include "documents/fileeditor.h"
 
@@ -107,13 +107,15 @@ QMessageBox::StandardButton FileEditor::showMessage(const QString& text, QMessag
     return context_.dialogProvider().message(this, QApplication::applicationName(), text, icon, buttons);
 }
 
-bool FileEditor::ReplaceWith(const QString& path)
+bool FileEditor::ReplaceWith(const QString& path, std::optional<Charset> chosen)
 {
-    const LoadResult loaded = loadDocument(*this, path);
+    const LoadResult loaded = loadDocumentInCharset(*this, path, chosen);
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;
     }
+    if (loaded.lossy)
+        reportBytesKept(path, loaded.charset);
     documentLoaded();
     SetFileName(path);
     emit fileSynced(path, loaded.stamp);
@@ -124,11 +126,16 @@ bool FileEditor::ReplaceWith(const QString& path)
 bool FileEditor::Reload()
 {
     const QString path = fileName_;
-    const LoadResult loaded = reloadDocument(*this, path, isModified());
+    // A charset the user chose stays; any other is chosen again for what the file holds now.
+    const DocumentCharset was = documentCharset(*this);
+    const LoadResult loaded = reloadDocumentInCharset(
+        *this, path, isModified(), was.rule == CharsetRule::User ? std::optional(was.charset) : std::nullopt);
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;
     }
+    if (loaded.lossy && !was.asBytes)
+        reportBytesKept(path, loaded.charset);
     documentLoaded();
     emit fileSynced(path, loaded.stamp);
     emit commandStateChanged();

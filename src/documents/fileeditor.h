@@ -3,9 +3,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <optional>
 #include <Qsci/qsciscintilla.h>
 
 #include "core/filestamp.h"
+#include "platform/documentio.h"
 #include "platform/responsetable.h"
 #include "platform/textsearch.h"
 
@@ -34,9 +36,13 @@ public:
     // The application's options and services, read live.
     const DocumentContext& context() const { return context_; }
 
-    // Loads `path` as raw bytes; on failure shows "Unable to read file %s from disk." and returns false,
-    // leaving the text as it was.
-    bool ReplaceWith(const QString& path);
+    // Loads `path` as text in its charset (`chosen`, or else the one browsers would choose); a file
+    // that cannot be converted both ways without a change is loaded as its bytes, with one notice
+    // that says so. On failure shows "Unable to read file %s from disk." and returns false, leaving the
+    // text as it was.
+    bool ReplaceWith(const QString& path, std::optional<Charset> chosen = std::nullopt);
+    // The charset of the document's file, which Save writes in.
+    DocumentCharset charset() const;
     // Reads the document's own file again, the caret and the view kept as near as the new text allows.
     // A modified document's text is replaced in one undo step, so one undo brings the user's text
     // back; on failure shows the read message and keeps the text.
@@ -73,6 +79,18 @@ public:
     void CmSaveEnable(TCommandEnabler& tce);
     void CeEditFindReplace(TCommandEnabler& tce);
     void CeEditFindNext(TCommandEnabler& tce);
+
+    // The charset items of Reopen with Encoding and Save with Encoding, beside the response table.
+    bool dispatchCommand(CommandId id) override;
+    bool dispatchEnabler(TCommandEnabler& tce) override;
+    bool hasCommand(CommandId id) const override;
+    // Reads the document's file again in `charset`, which then stays the document's (asking first
+    // when the document is modified). False when nothing was read.
+    bool ReopenIn(Charset charset);
+    // Saves the document in `charset` (asking for a name when it has none), which then is the
+    // document's. Asks first when characters would become references or when the page declares
+    // another charset. False when nothing was written.
+    bool SaveIn(Charset charset);
 
     // Pasting is measured against the memory left first (see ensureRoomToGrow).
     void paste() override;
@@ -126,6 +144,9 @@ private:
     void showCannotFind(const QString& text);
     void keepStandardKeys();
     bool isUtf8Document() const;
+    // Typed text as the document takes it (encodeForDocument, as text).
+    QString asTyped(const QString& text) const;
+    void reportBytesKept(const QString& path, const DocumentCharset& charset);
 
     const DocumentContext& context_;
     QString fileName_;

@@ -13,6 +13,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include "documents/documentcontext.h"
+#include "platform/documentio.h"
 #include "platform/editoradapter.h"
 #include "platform/memoryguard.h"
 
@@ -49,6 +50,15 @@ bool FileEditor::isUtf8Document() const
     return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
 }
 
+QString FileEditor::asTyped(const QString& text) const
+{
+    if (!isUtf8Document())
+        return QString::fromLatin1(encodeForDocument(text));
+    if (!isConvertedOnSave(documentCharset(*this)))
+        return text;
+    return QString::fromUtf8(encodeForDocument(text));
+}
+
 void FileEditor::keyPressEvent(QKeyEvent* event)
 {
     // The key runs its bound editing command as before; only the text it carries changes: none for a
@@ -56,8 +66,8 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
     QString text = event->text();
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         text.clear();
-    else if (!isUtf8Document())
-        text = QString::fromLatin1(encodeForDocument(text));
+    else
+        text = asTyped(text);
     runGuarded(context_.dialogProvider(), this, [&] {
         if (text == event->text()) {
             QsciScintilla::keyPressEvent(event);
@@ -73,8 +83,7 @@ void FileEditor::keyPressEvent(QKeyEvent* event)
 
 void FileEditor::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = isUtf8Document() ? event->commitString()
-                                            : QString::fromLatin1(encodeForDocument(event->commitString()));
+    const QString commit = asTyped(event->commitString());
     if (commit == event->commitString()) {
         QsciScintilla::inputMethodEvent(event);
         return;
@@ -88,7 +97,7 @@ void FileEditor::inputMethodEvent(QInputMethodEvent* event)
 QByteArray FileEditor::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
     QByteArray bytes = QsciScintilla::fromMimeData(source, rectangular);
-    return isUtf8Document() ? bytes : encodeForDocument(source->text());
+    return isUtf8Document() && !isConvertedOnSave(documentCharset(*this)) ? bytes : encodeForDocument(source->text());
 }
 
 void FileEditor::dropEvent(QDropEvent* event)

@@ -17,11 +17,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVariant>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
 
 #include "core/atomicfile.h"
+#include "core/binarycontent.h"
+#include "core/charset.h"
 #include "core/memorybudget.h"
 
 // The document loader that SCI_CREATELOADER hands out: Scintilla's ILoader, whose header QScintilla
@@ -45,69 +48,6 @@ using Sci = QsciScintillaBase;
 
 // Bytes moved per read and per write: large enough for full-speed I/O, small beside the document.
 constexpr qint64 chunkSize = 1 << 20;
-
-// Decides, a piece at a time, whether a byte stream is well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-class Utf8Check {
-public:
-    void feed(const unsigned char* p, std::size_t n)
-    {
-        std::size_t i = 0;
-        while (valid_ && i < n) {
-            if (need_ == 0) {
-                // ASCII runs go eight bytes at a time.
-                while (i + 8 <= n && isAscii8(p + i))
-                    i += 8;
-                if (i == n)
-                    break;
-                start(p[i++]);
-            } else {
-                const unsigned char c = p[i++];
-                valid_ = c >= lo_ && c <= hi_;
-                lo_ = 0x80;
-                hi_ = 0xBF;
-                --need_;
-            }
-        }
-    }
-    bool valid() const { return valid_ && need_ == 0; }
-
-private:
-    static bool isAscii8(const unsigned char* p)
-    {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        return (word & 0x8080808080808080ULL) == 0;
-    }
-
-    void start(unsigned char c)
-    {
-        struct Lead {
-            unsigned char first, last;
-            int need;
-            unsigned char lo, hi; // allowed range of the byte after the lead
-        };
-        static constexpr Lead leads[] = {
-            {0x00, 0x7F, 0, 0x80, 0xBF}, {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF},
-            {0xE1, 0xEC, 2, 0x80, 0xBF}, {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF},
-            {0xF0, 0xF0, 3, 0x90, 0xBF}, {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
-        };
-        for (const Lead& lead : leads) {
-            if (c >= lead.first && c <= lead.last) {
-                need_ = lead.need;
-                lo_ = lead.lo;
-                hi_ = lead.hi;
-                return;
-            }
-        }
-        valid_ = false;
-    }
-
-    bool valid_ = true;
-    int need_ = 0;
-    unsigned char lo_ = 0x80;
-    unsigned char hi_ = 0xBF;
-};
 
 // Finds the first line end of a byte stream fed in pieces.
 class LineEndSniffer {
@@ -258,70 +198,40 @@ LoadResult outOfMemory()
     return result;
 }
 
-LoadResult loadChecked(QsciScintillaBase& editor, const QString& path);
+using LoaderPointer = std::unique_ptr<ILoader, LoaderRelease>;
 
-} // namespace
-
-LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
+// A loader for a document of `length` bytes, with room beyond it so that the first edits do not
+// reallocate the whole document; null when Scintilla cannot make it.
+LoaderPointer createLoader(QsciScintillaBase& editor, qint64 length)
 {
-    // Scintilla throws when it cannot allocate the document; every allocation happens before the
-    // editor is given the new document, so the editor is untouched when this is caught.
-    try {
-        return loadChecked(editor, path);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory();
-    }
+    const qint64 room = std::min<qint64>(length / 16 + 4096, 16 << 20);
+    const unsigned long options = length + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
+    return LoaderPointer(reinterpret_cast<ILoader*>(
+        editor.SendScintilla(Sci::SCI_CREATELOADER, static_cast<unsigned long>(length + room), long(options))));
 }
 
-namespace {
-
-LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
+// Opens the file for loading and stamps the version about to be read; on failure `result` says why.
+bool openForLoading(QFile& file, const QString& path, LoadResult& result)
 {
-    LoadResult result;
     const QFileInfo info(path);
     if (!info.isFile()) {
         result.error = info.exists() ? QStringLiteral("Not a regular file") : QStringLiteral("No such file");
-        return result;
+        return false;
     }
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
-        return result;
+        return false;
     }
     // Before the first byte is read: a change made while a big file loads makes the file differ
     // from this stamp, so it is asked about rather than overwritten by the next save.
     result.stamp = stampOfOpenFile(file.handle());
+    return true;
+}
 
-    // Room beyond the file's size, so that the first edits do not reallocate the whole document.
-    const qint64 size = file.size();
-    if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState()))
-        return outOfMemory();
-    const qint64 room = std::min<qint64>(size / 16 + 4096, 16 << 20);
-    const unsigned long options = size + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
-    std::unique_ptr<ILoader, LoaderRelease> loader(reinterpret_cast<ILoader*>(
-        editor.SendScintilla(Sci::SCI_CREATELOADER, static_cast<unsigned long>(size + room), long(options))));
-    if (!loader)
-        return outOfMemory();
-
-    Utf8Check utf8;
-    LineEndSniffer lineEnds;
-    std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
-    for (;;) {
-        const qint64 n = file.read(buffer.data(), chunkSize);
-        if (n < 0) {
-            result.error = file.errorString();
-            return result;
-        }
-        if (n == 0)
-            break;
-        if (loader->AddData(buffer.data(), n) != Sci::SC_STATUS_OK)
-            return outOfMemory();
-        utf8.feed(reinterpret_cast<const unsigned char*>(buffer.data()), std::size_t(n));
-        lineEnds.feed(buffer.data(), std::size_t(n));
-        result.bytes += n;
-    }
-    buffer = {};
-
+// Makes the loader's document the editor's, unmodified, with nothing to undo, the caret at the start.
+void installDocument(QsciScintillaBase& editor, LoaderPointer loader, LoadResult& result)
+{
     const DocumentSettings settings(editor);
     ILoader* const built = loader.release();
     void* document = built->ConvertToDocument();
@@ -330,9 +240,8 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
     editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document); // the editor holds it now
 
     result.ok = true;
-    result.utf8 = utf8.valid();
-    result.eolMode = lineEnds.mode();
     settings.applyTo(editor);
+    setDocumentCharset(editor, result.charset);
     editor.SendScintilla(Sci::SCI_SETCODEPAGE, result.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
     editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result.eolMode));
     // The loader built the document without undo history; editing from here on is undoable.
@@ -344,12 +253,229 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
     editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0UL);
     editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
     editor.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+}
+
+// Loads the bytes of the opened file from its start into `result` (which holds its stamp). With
+// `onlyUtf8`, stops at the first byte that is not UTF-8 and leaves the editor untouched, setting
+// `notUtf8`.
+void loadBytes(QsciScintillaBase& editor, QFile& file, LoadResult& result, bool onlyUtf8, bool* notUtf8)
+{
+    if (!file.seek(0)) {
+        result.error = file.errorString();
+        return;
+    }
+    const qint64 size = file.size();
+    if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState())) {
+        result = outOfMemory();
+        return;
+    }
+    LoaderPointer loader = createLoader(editor, size);
+    if (!loader) {
+        result = outOfMemory();
+        return;
+    }
+
+    Utf8Validator utf8;
+    LineEndSniffer lineEnds;
+    std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), chunkSize);
+        if (n < 0) {
+            result.error = file.errorString();
+            return;
+        }
+        if (n == 0)
+            break;
+        utf8.feed(std::string_view(buffer.data(), std::size_t(n)));
+        if (onlyUtf8 && utf8.malformed()) {
+            *notUtf8 = true;
+            return;
+        }
+        if (loader->AddData(buffer.data(), n) != Sci::SC_STATUS_OK) {
+            result = outOfMemory();
+            return;
+        }
+        lineEnds.feed(buffer.data(), std::size_t(n));
+        result.bytes += n;
+    }
+    buffer = {};
+    result.utf8 = utf8.valid();
+    result.eolMode = lineEnds.mode();
+    result.charset = DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false, !result.utf8};
+    installDocument(editor, std::move(loader), result);
+}
+
+enum class Decoding { Loaded, NotExact, Failed };
+
+// Loads the opened file converted from `charset` to UTF-8 text. NotExact, with the editor untouched,
+// when the text would not give back the file's bytes; Failed when the file cannot be read or held.
+Decoding loadDecoded(QsciScintillaBase& editor, QFile& file, Charset charset, LoadResult& result)
+{
+    if (!file.seek(0)) {
+        result.error = file.errorString();
+        return Decoding::Failed;
+    }
+    const qint64 size = file.size();
+    CharsetDecoder decoder(charset);
+    LineEndSniffer lineEnds;
+    // Large pieces: each is converted at once and handed to the loader in one call.
+    constexpr qint64 pieceSize = 8 * chunkSize;
+    std::vector<char> buffer(static_cast<std::size_t>(pieceSize));
+    std::string text;
+    LoaderPointer loader;
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), pieceSize);
+        if (n < 0) {
+            result.error = file.errorString();
+            return Decoding::Failed;
+        }
+        text.clear();
+        if (n == 0 ? !decoder.finish(text) : !decoder.feed(std::string_view(buffer.data(), std::size_t(n)), text))
+            return Decoding::NotExact;
+        if (!loader) {
+            // The text's length, estimated from how the first piece grew, sizes the document.
+            const double growth = n > 0 ? double(text.size()) / double(n) : 1.0;
+            const auto length = static_cast<qint64>(double(size) * growth * 1.01) + 4096;
+            if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(length)), readMemoryState())
+                || !(loader = createLoader(editor, length))) {
+                result = outOfMemory();
+                return Decoding::Failed;
+            }
+        }
+        if (!text.empty() && loader->AddData(text.data(), std::ptrdiff_t(text.size())) != Sci::SC_STATUS_OK) {
+            result = outOfMemory();
+            return Decoding::Failed;
+        }
+        lineEnds.feed(text.data(), text.size());
+        result.bytes += qint64(text.size());
+        if (n == 0)
+            break;
+    }
+    buffer = {};
+    result.utf8 = true;
+    result.eolMode = lineEnds.mode();
+    result.charset.byteOrderMark = decoder.hadByteOrderMark();
+    installDocument(editor, std::move(loader), result);
+    return Decoding::Loaded;
+}
+
+// Loads the opened file as its bytes after a charset was chosen for it: kept as `choice` says, and
+// marked as bytes when it is not UTF-8 text.
+LoadResult loadAsBytesIn(QsciScintillaBase& editor, QFile& file, const FileStamp& stamp, CharsetChoice choice,
+                         bool lossy)
+{
+    LoadResult result;
+    result.stamp = stamp;
+    loadBytes(editor, file, result, false, nullptr);
+    if (result.ok) {
+        result.charset = DocumentCharset{choice.charset, choice.rule, false, lossy || !result.utf8};
+        result.lossy = lossy || !result.utf8;
+        setDocumentCharset(editor, result.charset);
+    }
     return result;
+}
+
+LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen)
+{
+    // One descriptor for the whole load: the head that decides the charset and the bytes loaded are
+    // of the version stamped.
+    LoadResult opened;
+    QFile file;
+    if (!openForLoading(file, path, opened))
+        return opened;
+    std::string head(charsetSampleSize, '\0');
+    const qint64 n = file.read(head.data(), qint64(head.size()));
+    if (n < 0) {
+        opened.error = file.errorString();
+        return opened;
+    }
+    head.resize(std::size_t(n));
+
+    // The head decides when it has a byte-order mark or a declaration; the user's choice comes first.
+    std::optional<CharsetChoice> decided;
+    if (chosen)
+        decided = CharsetChoice{*chosen, CharsetRule::User};
+    else
+        decided = charsetFromHead(head);
+
+    // A binary file is opened for its bytes: it has no charset to show it in.
+    if (!decided && looksBinary(std::string_view(head).substr(0, BinaryProbeBytes))) {
+        LoadResult result = opened;
+        loadBytes(editor, file, result, false, nullptr);
+        if (result.ok && !result.utf8) {
+            result.charset = DocumentCharset{Charset::Windows1252, CharsetRule::Default, false, true};
+            setDocumentCharset(editor, result.charset);
+        }
+        return result;
+    }
+
+    CharsetChoice choice;
+    if (!decided || decided->charset == Charset::Utf8 || !isConvertible(decided->charset)) {
+        // UTF-8 is loaded as its bytes, as it always was; a file of undecided charset too, until a
+        // byte shows that it is not UTF-8.
+        bool notUtf8 = false;
+        LoadResult result = opened;
+        loadBytes(editor, file, result, !decided, &notUtf8);
+        if (!notUtf8) {
+            if (result.ok && decided) {
+                result.charset = DocumentCharset{decided->charset, decided->rule, false, !result.utf8};
+                result.lossy = !result.utf8;
+                setDocumentCharset(editor, result.charset);
+            }
+            return result;
+        }
+        choice = chooseCharset(head, false);
+    } else {
+        choice = *decided;
+    }
+
+    LoadResult result = opened;
+    result.charset = DocumentCharset{choice.charset, choice.rule};
+    switch (loadDecoded(editor, file, choice.charset, result)) {
+    case Decoding::Loaded:
+    case Decoding::Failed:
+        return result;
+    case Decoding::NotExact:
+        break;
+    }
+    return loadAsBytesIn(editor, file, opened.stamp, choice, true);
 }
 
 } // namespace
 
+LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
+{
+    // Scintilla throws when it cannot allocate the document; every allocation happens before the
+    // editor is given the new document, so the editor is untouched when this is caught.
+    try {
+        LoadResult result;
+        QFile file;
+        if (openForLoading(file, path, result))
+            loadBytes(editor, file, result, false, nullptr);
+        return result;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+LoadResult loadDocumentInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen)
+{
+    try {
+        return loadInCharset(editor, path, chosen);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+bool isConvertedOnSave(const DocumentCharset& charset)
+{
+    return !charset.asBytes && charset.charset != Charset::Utf8 && isConvertible(charset.charset);
+}
+
 namespace {
+
+// The editor property that holds its document's charset, packed: charset, rule, mark, bytes.
+const char* const charsetProperty = "scrivletDocumentCharset";
 
 // The reason a save failed with `error`, in the user's words.
 QString saveFailureReason(int error, const std::string& path)
@@ -380,16 +506,72 @@ QString saveFailureReason(int error, const std::string& path)
 
 } // namespace
 
+DocumentCharset documentCharset(const QsciScintillaBase& editor)
+{
+    const QVariant value = editor.property(charsetProperty);
+    if (!value.isValid())
+        return DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false,
+                               editor.SendScintilla(Sci::SCI_GETCODEPAGE) != Sci::SC_CP_UTF8};
+    const uint packed = value.toUInt();
+    return DocumentCharset{static_cast<Charset>(packed & 0xFF), static_cast<CharsetRule>((packed >> 8) & 0xFF),
+                           (packed & (1U << 16)) != 0, (packed & (1U << 17)) != 0};
+}
+
+void setDocumentCharset(QsciScintillaBase& editor, const DocumentCharset& charset)
+{
+    const uint packed = uint(charset.charset) | uint(charset.rule) << 8 | uint(charset.byteOrderMark) << 16
+                        | uint(charset.asBytes) << 17;
+    editor.setProperty(charsetProperty, packed);
+}
+
 SaveResult saveDocument(QsciScintillaBase& editor, const QString& path)
 {
-    // Each run is written from where it lies: nothing is copied and the gap does not move.
-    const DocumentRuns runs = documentRuns(editor);
+    return saveDocument(editor, path, documentCharset(editor));
+}
+
+SaveResult saveDocument(QsciScintillaBase& editor, const QString& path, const DocumentCharset& charset)
+{
     const std::string name = QFile::encodeName(path).toStdString();
+    std::string converted;
+    if (isConvertedOnSave(charset)) {
+        try {
+            CharsetEncoder encoder(charset.charset, charset.byteOrderMark);
+            for (const std::string_view run : documentRuns(editor))
+                encoder.feed(run, converted);
+            encoder.finish(converted);
+        } catch (const std::bad_alloc&) {
+            return {false, QStringLiteral("There is not enough memory to convert the document.")};
+        }
+    }
     errno = 0;
-    if (!fileio::writeFileSafely(name, runs))
+    // A document kept as its bytes is written from where its runs lie: nothing is copied and the gap
+    // does not move.
+    const bool written = isConvertedOnSave(charset)
+                             ? fileio::writeFileSafely(name, std::string_view(converted))
+                             : fileio::writeFileSafely(name, documentRuns(editor));
+    if (!written)
         return {false, errno != 0 ? saveFailureReason(errno, name) : QString()};
+    setDocumentCharset(editor, charset);
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return {true, {}};
+}
+
+std::size_t charactersWithoutBytes(const QsciScintillaBase& editor, Charset charset)
+{
+    // Converted a run at a time into a scratch that is emptied as it goes, so that counting holds no
+    // copy of the document.
+    CharsetEncoder encoder(charset, false);
+    std::string scratch;
+    constexpr std::size_t piece = 1 << 20;
+    for (const std::string_view run : documentRuns(editor)) {
+        for (std::size_t from = 0; from < run.size(); from += piece) {
+            scratch.clear();
+            encoder.feed(run.substr(from, piece), scratch);
+        }
+    }
+    scratch.clear();
+    encoder.finish(scratch);
+    return encoder.references();
 }
 
 DocumentRuns documentRuns(const QsciScintillaBase& editor)

@@ -2,13 +2,37 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <string_view>
 
+#include "core/charset.h"
 #include "core/filestamp.h"
 
 class QsciScintillaBase;
 
 namespace scrivlet {
+
+// The charset of a document's file and how the file's bytes are the document's text.
+struct DocumentCharset {
+    Charset charset = Charset::Utf8;
+    CharsetRule rule = CharsetRule::Utf8;
+    // The file began with the charset's byte-order mark, which is not in the text and is written
+    // again on save. (A UTF-8 document holds the file's bytes, its mark among them.)
+    bool byteOrderMark = false;
+    // The file could not be converted to text and back without a change, so the document holds its
+    // bytes, each one an 8-bit (Latin-1) character, as for a file without a charset.
+    bool asBytes = false;
+    friend bool operator==(const DocumentCharset&, const DocumentCharset&) = default;
+};
+
+// Whether the document's text is converted when written: not for UTF-8, not for bytes kept as they are.
+bool isConvertedOnSave(const DocumentCharset& charset);
+
+// The charset of the editor's document, kept with the editor by the loads and saves below: what
+// saveDocument writes and what encodeForDocument makes typed text into. An editor whose document
+// was not loaded in a charset holds UTF-8 or, with the 8-bit code page, bytes.
+DocumentCharset documentCharset(const QsciScintillaBase& editor);
+void setDocumentCharset(QsciScintillaBase& editor, const DocumentCharset& charset);
 
 struct LoadResult {
     bool ok = false;
@@ -17,6 +41,10 @@ struct LoadResult {
     bool utf8 = false;    // shown as UTF-8; otherwise each byte is one 8-bit (Latin-1) character
     int eolMode = 0;      // SC_EOL_CRLF, SC_EOL_CR or SC_EOL_LF: the line end that Enter inserts
     bool outOfMemory = false; // the file does not fit in the memory the process may still take
+    DocumentCharset charset;  // (loadDocumentInCharset) the file's charset
+    // (loadDocumentInCharset) the file is kept as bytes because its charset could not convert it both
+    // ways without a change, which the user is to be told; not for a binary file.
+    bool lossy = false;
     FileStamp stamp;      // the version read: taken from the descriptor read, before the first byte
 };
 
@@ -32,17 +60,36 @@ struct LoadResult {
 // empty one (kept alive for that), so share or swap documents through Scintilla's messages instead.
 LoadResult loadDocument(QsciScintillaBase& editor, const QString& path);
 
+// Loads the file at `path` as loadDocument does, as text in its charset: the one `chosen`, or else
+// the one browsers would choose (core/charset: byte-order mark, declaration, UTF-8, guess, default).
+// A UTF-8 file is loaded as its bytes, exactly as loadDocument loads it; a file in another charset
+// is converted to UTF-8 text, which saveDocument(..., charset) converts back to the same bytes. A
+// file that cannot be converted both ways without a change is loaded as its bytes, an 8-bit
+// document, and the result's charset says so (asBytes, lossy). A file that looks binary (core/
+// binarycontent) and names no charset by a byte-order mark, a declaration or `chosen` is loaded as
+// its bytes too. The charset's rules read only the first 64 KiB, so they cost a few milliseconds on a
+// file of any size.
+LoadResult loadDocumentInCharset(QsciScintillaBase& editor, const QString& path,
+                                 std::optional<Charset> chosen = std::nullopt);
+
 // Writes the document's bytes exactly to `path` through a temporary file beside it that replaces the
 // old file only when complete (the old file's permissions are kept; a symbolic link is written
 // through). On success the document counts as unmodified; on failure the old file is left intact, the
 // modified flag stays as it was, and the result is false with the reason. A file the user may not
-// write (read-only to them) is not replaced, even where the folder would allow it.
+// write (read-only to them) is not replaced, even where the folder would allow it. A document in a
+// charset other than UTF-8 (documentCharset) has its text converted to the charset's bytes, with the
+// byte-order mark when its file had one; a character the charset cannot hold is written as an HTML
+// numeric character reference.
 struct SaveResult {
     bool ok = false;
     QString reason; // why the file could not be written, one sentence for the user; empty on success
     explicit operator bool() const { return ok; }
 };
 SaveResult saveDocument(QsciScintillaBase& editor, const QString& path);
+// The same in `charset`, which on success becomes the document's charset.
+SaveResult saveDocument(QsciScintillaBase& editor, const QString& path, const DocumentCharset& charset);
+// How many characters of the document `charset` cannot hold: written as references on a save in it.
+std::size_t charactersWithoutBytes(const QsciScintillaBase& editor, Charset charset);
 
 // The document's bytes where they lie in the editor's buffer: the run before its gap, then the run
 // after it (either may be empty). Taking them neither copies the text nor moves the gap, so it costs

@@ -52,12 +52,14 @@ void restoreViewPlace(Sci& editor, const ViewPlace& place)
     editor.SendScintilla(Sci::SCI_SETXOFFSET, static_cast<unsigned long>(place.xOffset));
 }
 
-LoadResult replaceUndoably(Sci& editor, const QString& path)
+using Load = std::function<LoadResult(Sci&, const QString&)>;
+
+LoadResult replaceUndoably(Sci& editor, const QString& path, const Load& load)
 {
     // The file goes into a document of its own first, with every check of a load; the editor's text
     // is touched only once the whole file is in memory.
     Sci scratch;
-    LoadResult result = loadDocument(scratch, path);
+    LoadResult result = load(scratch, path);
     if (!result.ok)
         return result;
     const long newLength = scratch.SendScintilla(Sci::SCI_GETLENGTH);
@@ -73,21 +75,20 @@ LoadResult replaceUndoably(Sci& editor, const QString& path)
     }
     editor.SendScintilla(Sci::SCI_SETCODEPAGE, result.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
     editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result.eolMode));
+    setDocumentCharset(editor, result.charset);
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return result;
 }
 
-} // namespace
-
-LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable)
+LoadResult reload(Sci& editor, const QString& path, bool undoable, const Load& load)
 {
     const ViewPlace place = viewPlaceOf(editor);
     LoadResult result;
     if (!undoable) {
-        result = loadDocument(editor, path);
+        result = load(editor, path);
     } else {
         try {
-            result = replaceUndoably(editor, path);
+            result = replaceUndoably(editor, path, load);
         } catch (const std::bad_alloc&) {
             result.error = QStringLiteral("Not enough memory");
             result.outOfMemory = true;
@@ -96,6 +97,20 @@ LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable)
     if (result.ok)
         restoreViewPlace(editor, place);
     return result;
+}
+
+} // namespace
+
+LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable)
+{
+    return reload(editor, path, undoable, [](Sci& into, const QString& from) { return loadDocument(into, from); });
+}
+
+LoadResult reloadDocumentInCharset(Sci& editor, const QString& path, bool undoable, std::optional<Charset> chosen)
+{
+    return reload(editor, path, undoable, [chosen](Sci& into, const QString& from) {
+        return loadDocumentInCharset(into, from, chosen);
+    });
 }
 
 } // namespace scrivlet

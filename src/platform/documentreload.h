@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "platform/documentio.h"
 
@@ -18,5 +20,8 @@ namespace scrivlet {
 // redo the file's text. This keeps the old and the new text in memory; a reload that would not fit
 // in the memory left fails as an out-of-memory load and changes nothing.
 LoadResult reloadDocument(QsciScintillaBase& editor, const QString& path, bool undoable);
+// The same, with the file read as loadDocumentInCharset reads it.
+LoadResult reloadDocumentInCharset(QsciScintillaBase& editor, const QString& path, bool undoable,
+                                   std::optional<Charset> chosen);
 
 } // namespace scrivlet

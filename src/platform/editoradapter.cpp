@@ -8,7 +8,9 @@
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
 
+#include "core/charset.h"
 #include "core/eightbittext.h"
+#include "platform/documentio.h"
 #include "platform/memoryguard.h"
 
 namespace scrivlet {
@@ -105,8 +107,14 @@ void EditorAdapter::wrapSelection(std::string_view openTag, std::string_view clo
 
 QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& text)
 {
-    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8)
-        return text.toUtf8();
+    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8) {
+        const DocumentCharset charset = documentCharset(editor);
+        if (!isConvertedOnSave(charset))
+            return text.toUtf8();
+        const QByteArray utf8 = text.toUtf8();
+        const std::string held = withReferencesFor(charset.charset, std::string_view(utf8.data(), std::size_t(utf8.size())));
+        return QByteArray(held.data(), qsizetype(held.size()));
+    }
     const std::string bytes =
         toEightBitHtml(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
     return QByteArray(bytes.data(), qsizetype(bytes.size()));

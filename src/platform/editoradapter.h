@@ -93,7 +93,9 @@ private:
 };
 
 // The bytes that `text` is in the editor's document: UTF-8 in a UTF-8 document; in an 8-bit document
-// each character it can hold as its byte and every other one as an HTML numeric character reference.
+// each character it can hold as its byte and every other one as an HTML numeric character reference;
+// in a document of another charset (documentCharset) UTF-8, with each character the charset cannot
+// hold as its reference.
 // Every path that puts text into the document goes through this rule.
 QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& text);
 

@@ -84,6 +84,16 @@ TEST(Catalogue, EveryAnsweredCommandIsReachableFromMenuKeyOrToolbar)
     // A command that has a handler but no way to be chosen means a forgotten menu item.
     std::set<CommandId> reachable;
     forEachCommandItem(menuBar(), [&](const MenuItem& item) { reachable.insert(item.sends); });
+    // A charset submenu's items send its first command plus the charset's place in the list.
+    const std::function<void(const std::vector<MenuItem>&)> addCharsetItems = [&](const std::vector<MenuItem>& items) {
+        for (const MenuItem& item : items)
+            if (item.kind == MenuItem::Kind::Popup) {
+                if (item.charsetItems != 0)
+                    reachable.insert(item.charsetItems);
+                addCharsetItems(item.children);
+            }
+    };
+    addCharsetItems(menuBar());
     for (const Accelerator& accel : acceleratorTable())
         reachable.insert(accel.command);
     for (const ToolbarItem& item : toolbar())

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/documentio.h"
+#include "platform/editoradapter.h"
 
 using namespace scrivlet;
 
@@ -162,6 +163,95 @@ private slots:
 
         QVERIFY(saveDocument(*editor, out));
         QCOMPARE(readFile(out), bytes);
+    }
+
+    // A page in its charset: shown as the converted text, saved unedited as the very same bytes.
+    void pageInItsCharset_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("chosen"); // -1: none
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<bool>("asBytes");
+        QTest::addColumn<QByteArray>("text"); // the document as the editor holds it
+        const auto page = [](const char* name) {
+            return readFile(QStringLiteral(SCRIVLET_TESTS_DIR "/core/charsets/pages/%1.html").arg(QLatin1String(name)));
+        };
+        const auto shown = [](const char* name) {
+            return readFile(QStringLiteral(SCRIVLET_TESTS_DIR "/core/charsets/expected/%1.html").arg(QLatin1String(name)));
+        };
+        const int none = -1;
+        const QByteArray big(kChunk, 'x');
+        QTest::newRow("declared windows-1251") << page("ru-windows-1251-declared") << none << "windows-1251"
+                                               << int(CharsetRule::Declared) << false << shown("ru-windows-1251-declared");
+        QTest::newRow("guessed KOI8-R") << page("ru-koi8-r") << none << "KOI8-R" << int(CharsetRule::Guessed) << false
+                                        << shown("ru-koi8-r");
+        QTest::newRow("Shift_JIS past the first read")
+            << page("ja-shift_jis-declared") + big << none << "Shift_JIS" << int(CharsetRule::Declared) << false
+            << shown("ja-shift_jis-declared") + big;
+        QTest::newRow("UTF-16 with its mark written back") << page("de-utf-16le") << none << "UTF-16LE"
+                                                           << int(CharsetRule::ByteOrderMark) << false << shown("de-utf-16le");
+        QTest::newRow("UTF-8 keeps its bytes, mark and all")
+            << page("uk-utf-8") << none << "UTF-8" << int(CharsetRule::ByteOrderMark) << false << page("uk-utf-8");
+        QTest::newRow("UTF-8 found by its bytes") << shown("ko-euc-kr") << none << "UTF-8" << int(CharsetRule::Utf8)
+                                                  << false << shown("ko-euc-kr");
+        QTest::newRow("the user's charset wins") << QByteArray("<p>\xC6</p>") << int(Charset::Koi8R) << "KOI8-R"
+                                                 << int(CharsetRule::User) << false << QByteArray("<p>\xD1\x84</p>");
+        QTest::newRow("Shift_JIS that would not come back: bytes kept")
+            << QByteArray("<meta charset=shift_jis>\x93\xFA\xED\x40") << none << "Shift_JIS"
+            << int(CharsetRule::Declared) << true << QByteArray("<meta charset=shift_jis>\x93\xFA\xED\x40");
+        QTest::newRow("declared UTF-8 that is not: bytes kept")
+            << QByteArray("<meta charset=utf-8><p>caf\xE9") << none << "UTF-8" << int(CharsetRule::Declared) << true
+            << QByteArray("<meta charset=utf-8><p>caf\xE9");
+    }
+
+    void pageInItsCharset()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, chosen);
+        QFETCH(QString, charset);
+        QFETCH(int, rule);
+        QFETCH(bool, asBytes);
+        QFETCH(QByteArray, text);
+        const QString path = dir.filePath(QStringLiteral("page.htm"));
+        const QString out = dir.filePath(QStringLiteral("out.htm"));
+        writeFile(path, bytes);
+
+        const LoadResult loaded = loadDocumentInCharset(
+            *editor, path, chosen < 0 ? std::nullopt : std::optional(static_cast<Charset>(chosen)));
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        QCOMPARE(QString::fromLatin1(charsetName(loaded.charset.charset)), charset);
+        QCOMPARE(int(loaded.charset.rule), rule);
+        QCOMPARE(loaded.charset.asBytes, asBytes);
+        QVERIFY(documentCharset(*editor) == loaded.charset);
+        QCOMPARE(bytesOf(*editor), text);
+        QCOMPARE(editor->SendScintilla(Sci::SCI_GETCODEPAGE), asBytes ? 0L : long(Sci::SC_CP_UTF8));
+        QVERIFY(!modified(*editor));
+        QVERIFY(!editor->isUndoAvailable());
+
+        QVERIFY(saveDocument(*editor, out));
+        QCOMPARE(readFile(out), bytes);
+    }
+
+    // What is typed that the page's charset lacks goes in, and out, as a reference; what it holds goes
+    // out as the charset's own bytes.
+    void typedTextInThePagesCharset()
+    {
+        const QString path = dir.filePath(QStringLiteral("page.htm"));
+        writeFile(path, "<meta charset=\"windows-1251\"><p>\xC6</p>");
+        QVERIFY(loadDocumentInCharset(*editor, path).ok);
+        const QByteArray typed = encodeForDocument(*editor, QStringLiteral("\u0416\u2603"));
+        QCOMPARE(typed, QByteArray("\xD0\x96&#9731;"));
+        editor->SendScintilla(Sci::SCI_DOCUMENTEND);
+        editor->SendScintilla(Sci::SCI_ADDTEXT, static_cast<unsigned long>(typed.size()), typed.constData());
+        QVERIFY(saveDocument(*editor, path));
+        QCOMPARE(readFile(path), QByteArray("<meta charset=\"windows-1251\"><p>\xC6</p>\xC6&#9731;"));
+
+        // Saved in another charset, the document writes in it from then on.
+        QVERIFY(saveDocument(*editor, path, DocumentCharset{Charset::Koi8R, CharsetRule::User}));
+        QCOMPARE(readFile(path), QByteArray("<meta charset=\"windows-1251\"><p>\xF6</p>\xF6&#9731;"));
+        QCOMPARE(documentCharset(*editor).charset, Charset::Koi8R);
+        QCOMPARE(charactersWithoutBytes(*editor, Charset::Windows1252), std::size_t(2));
     }
 
     void editsAfterLoadAreUndoableAndSaved()

@@ -545,17 +545,23 @@ void TstDocuments::settingsWrittenAtClose()
 void TstDocuments::byteRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("Latin-1 bytes stay single bytes") << QByteArray("<p>caf\xe9 \xa0\xff</p>\r\n");
-    QTest::newRow("NUL bytes survive (after Yes to the binary question)") << QByteArray("a\0b\0\0c", 6);
-    QTest::newRow("mixed line ends kept") << QByteArray("1\r\n2\n3\r4\r\n\n");
-    QTest::newRow("BOM and UTF-8, no final line end") << QByteArray("\xef\xbb\xbf<b>\xc3\xa9\xe2\x82\xac</b>");
-    QTest::newRow("invalid UTF-8") << QByteArray("\xc3\x28 \xe2\x82 ok");
-    QTest::newRow("empty file") << QByteArray();
+    QTest::addColumn<QByteArray>("shown"); // the document as the editor holds it
+    QTest::newRow("Latin-1 bytes shown as windows-1252, saved as single bytes")
+        << QByteArray("<p>caf\xe9 \xa0\xff</p>\r\n") << QByteArray("<p>caf\xc3\xa9 \xc2\xa0\xc3\xbf</p>\r\n");
+    QTest::newRow("NUL bytes survive (after Yes to the binary question)")
+        << QByteArray("a\0b\0\0c", 6) << QByteArray("a\0b\0\0c", 6);
+    QTest::newRow("mixed line ends kept") << QByteArray("1\r\n2\n3\r4\r\n\n") << QByteArray("1\r\n2\n3\r4\r\n\n");
+    QTest::newRow("BOM and UTF-8, no final line end") << QByteArray("\xef\xbb\xbf<b>\xc3\xa9\xe2\x82\xac</b>")
+                                                      << QByteArray("\xef\xbb\xbf<b>\xc3\xa9\xe2\x82\xac</b>");
+    QTest::newRow("invalid UTF-8 shown as windows-1252") << QByteArray("\xc3\x28 \xe2\x82 ok")
+                                                         << QByteArray("\xc3\x83( \xc3\xa2\xe2\x80\x9a ok");
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
 }
 
 void TstDocuments::byteRoundTrip()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, shown);
     AppFixture f;
     const QString source = f.path(QStringLiteral("in.htm"));
     const QString target = f.path(QStringLiteral("out.htm"));
@@ -564,7 +570,7 @@ void TstDocuments::byteRoundTrip()
     f.dialogs.openAnswers << source;
     f.dialogs.messageAnswers << QMessageBox::Yes;
     f.frame->routeCommand(cmd::CmFileOpen);
-    QCOMPARE(documentBytes(*f.editor()), bytes);
+    QCOMPARE(documentBytes(*f.editor()), shown);
     f.dialogs.saveAnswers << target;
     QVERIFY(f.frame->routeCommand(cmd::CmFileSaveAs));
     QCOMPARE(readFile(target), bytes);

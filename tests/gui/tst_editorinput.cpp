@@ -179,38 +179,50 @@ void TstEditorInput::ctrlWheelZooms()
 void TstEditorInput::textInput_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("eightBit");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("expected");
-    // The document is "caf\u00e9 X" with the "X" selected; each path puts `text` there. A key event
-    // carries one character of the keyboard's plane, so typing goes without the emoji.
+    // The document is the file, ending in "X", with the "X" selected; each path puts `text` there. A key
+    // event carries one character of the keyboard's plane, so typing goes without the emoji.
     const QString all = QStringLiteral("\u00e9\u20ac\U0001F600");
     const QString typed = QStringLiteral("\u00e9\u20ac");
     const struct {
         const char* path;
         QString text;
-        QByteArray eightBit; // the text in an 8-bit document
+        QByteArray eightBit;   // the text in an 8-bit document
+        QByteArray windows1252; // in a windows-1252 page, which the editor holds as UTF-8
         QByteArray utf8;
     } texts[] = {
-        {"typing", typed, "\xe9&#8364;", "\xc3\xa9\xe2\x82\xac"},
-        {"input method", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
-        {"paste", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
-        {"free-form tag", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
-        {"image path", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"typing", typed, "\xe9&#8364;", "\xc3\xa9\xe2\x82\xac", "\xc3\xa9\xe2\x82\xac"},
+        {"input method", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"paste", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"free-form tag", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac&#128512;",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"image path", all, "\xe9&#8364;&#128512;", "\xc3\xa9\xe2\x82\xac&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
     };
-    for (const bool eightBit : {true, false}) {
-        const QByteArray head = eightBit ? QByteArray("caf\xe9 ") : QByteArray("caf\xc3\xa9 ");
+    enum Kind { EightBit, Windows1252, Utf8 };
+    for (const Kind kind : {EightBit, Windows1252, Utf8}) {
+        // A windows-1252 page with a byte that code page leaves undefined is kept as 8-bit bytes.
+        const QByteArray file = kind == EightBit      ? QByteArray("<meta charset=windows-1252>\x81" "caf\xe9 X")
+                                : kind == Windows1252 ? QByteArray("<meta charset=windows-1252>caf\xe9 X")
+                                                      : QByteArray("caf\xc3\xa9 X");
+        const QByteArray head = kind == EightBit      ? file.chopped(1)
+                                : kind == Windows1252 ? QByteArray("<meta charset=windows-1252>caf\xc3\xa9 ")
+                                                      : file.chopped(1);
         for (const auto& row : texts) {
-            const QByteArray text = eightBit ? row.eightBit : row.utf8;
+            const QByteArray text = kind == EightBit ? row.eightBit : kind == Windows1252 ? row.windows1252 : row.utf8;
             QByteArray expected = head + text;
             if (QByteArray(row.path) == "free-form tag")
                 expected = head + "<p title=\"" + text + "\">X";
             else if (QByteArray(row.path) == "image path")
                 expected = head + "<img src=\"/" + text + ".gif\">X";
             const QByteArray label =
-                QByteArray(row.path) + (eightBit ? ", 8-bit document: held characters as bytes, others as references"
-                                                 : ", UTF-8 document: UTF-8 bytes");
-            QTest::newRow(label.constData()) << QString::fromLatin1(row.path) << eightBit << row.text << expected;
+                QByteArray(row.path)
+                + (kind == EightBit ? ", 8-bit document: held characters as bytes, others as references"
+                   : kind == Windows1252
+                       ? ", windows-1252 page: held characters in UTF-8, others as references"
+                       : ", UTF-8 document: UTF-8 bytes");
+            QTest::newRow(label.constData()) << QString::fromLatin1(row.path) << file << row.text << expected;
         }
     }
 }
@@ -218,14 +230,14 @@ void TstEditorInput::textInput_data()
 void TstEditorInput::textInput()
 {
     QFETCH(QString, path);
-    QFETCH(bool, eightBit);
+    QFETCH(QByteArray, file);
     QFETCH(QString, text);
     QFETCH(QByteArray, expected);
     AppFixture f;
     AnsweringDialogs dialogs;
     f.app->setDialogProvider(dialogs);
     dialogs.openAnswers << f.path(QStringLiteral("doc.htm"));
-    writeFile(f.path(QStringLiteral("doc.htm")), eightBit ? QByteArray("caf\xe9 X") : QByteArray("caf\xc3\xa9 X"));
+    writeFile(f.path(QStringLiteral("doc.htm")), file);
     QVERIFY(f.frame->routeCommand(cmd::CmFileOpen));
     focusEditor(f);
     TScrivletEdit& editor = *f.editor();

@@ -14,6 +14,11 @@ using namespace scrivlet;
 
 namespace {
 
+// A page that stays an 8-bit document: it declares windows-1252 and holds a byte that code page
+// leaves undefined, so it cannot be converted and back.
+const QByteArray eightBit("<meta charset=windows-1252>\x81");
+const long at = long(eightBit.size()); // where the rest of such a page starts
+
 // Opens `bytes` as a file and the find (or replace) dialog of its editor with the given texts.
 FindReplaceDialog* openDialog(AppFixture& f, const QByteArray& bytes, bool replace, const QString& find,
                               const QString& with = {})
@@ -22,6 +27,7 @@ FindReplaceDialog* openDialog(AppFixture& f, const QByteArray& bytes, bool repla
     writeFile(file, bytes);
     f.dialogs.openAnswers << file;
     f.frame->routeCommand(cmd::CmFileOpen);
+    f.dialogs.messages.clear(); // the notice of a file kept as 8-bit bytes, when it is one
     f.frame->routeCommand(replace ? cmd::CmEditReplace : cmd::CmEditFind);
     FindReplaceDialog* dialog = nullptr;
     for (FindReplaceDialog* d : f.frame->findChildren<FindReplaceDialog*>())
@@ -70,12 +76,12 @@ void TstFindReplace::find_data()
     QTest::newRow("case ignored") << QByteArray("x ABC") << "abc" << false << false << true << 0L << 2L << 5L;
     QTest::newRow("case matched") << QByteArray("x ABC") << "abc" << true << false << true << 0L << -1L << -1L;
     QTest::newRow("whole word skips a part") << QByteArray("abc ab") << "ab" << false << true << true << 0L << 4L << 6L;
-    QTest::newRow("8-bit document, non-ASCII needle") << QByteArray("x caf\xe9!") << QStringLiteral("caf\u00e9") << false
-                                                      << false << true << 0L << 2L << 6L;
+    QTest::newRow("8-bit document, non-ASCII needle") << eightBit + "x caf\xe9!" << QStringLiteral("caf\u00e9") << false
+                                                      << false << true << 0L << at + 2 << at + 6;
     QTest::newRow("8-bit document: a needle beyond Latin-1 does not match \"?\"")
-        << QByteArray("a ? b") << QStringLiteral("\u20ac") << false << false << true << 0L << -1L << -1L;
+        << eightBit + "a ? b" << QStringLiteral("\u20ac") << false << false << true << 0L << -1L << -1L;
     QTest::newRow("8-bit document: a needle beyond Latin-1 finds the reference it went in as")
-        << QByteArray("a &#8364; \xe9") << QStringLiteral("\u20ac") << false << false << true << 0L << 2L << 9L;
+        << eightBit + "a &#8364; \xe9" << QStringLiteral("\u20ac") << false << false << true << 0L << at + 2 << at + 9;
     QTest::newRow("UTF-8 document, non-ASCII needle") << QByteArray("x caf\xc3\xa9!") << QStringLiteral("caf\u00e9")
                                                       << false << false << true << 0L << 2L << 7L;
 }
@@ -117,14 +123,14 @@ void TstFindReplace::replaceAll_data()
     QTest::newRow("replacement holding the needle ends") << QByteArray("a a") << "a" << "aa" << QByteArray("aa aa");
     QTest::newRow("empty replacement removes") << QByteArray("a-b-c") << "-" << "" << QByteArray("abc");
     QTest::newRow("8-bit document: a needle beyond Latin-1 replaces no \"?\"")
-        << QByteArray("\xe9?") << QStringLiteral("\u20ac") << "x" << QByteArray("\xe9?");
+        << eightBit + "\xe9?" << QStringLiteral("\u20ac") << "x" << eightBit + "\xe9?";
     QTest::newRow("8-bit document: a replacement beyond Latin-1 goes in as references, not \"?\"")
-        << QByteArray("\xe9-\xe9") << "-" << QStringLiteral("\u00e8\u20ac\U0001F600")
-        << QByteArray("\xe9\xe8&#8364;&#128512;\xe9");
+        << eightBit + "\xe9+\xe9" << "+" << QStringLiteral("\u00e8\u20ac\U0001F600")
+        << eightBit + "\xe9\xe8&#8364;&#128512;\xe9";
     QTest::newRow("UTF-8 document: a replacement beyond Latin-1 in UTF-8")
         << QByteArray("\xc3\xa9-") << "-" << QStringLiteral("\u20ac") << QByteArray("\xc3\xa9\xe2\x82\xac");
-    QTest::newRow("8-bit bytes stay 8-bit") << QByteArray("\xe9t\xe9") << QStringLiteral("\u00e9") << QStringLiteral("\u00e8")
-                                            << QByteArray("\xe8t\xe8");
+    QTest::newRow("8-bit bytes stay 8-bit") << eightBit + "\xe9t\xe9" << QStringLiteral("\u00e9") << QStringLiteral("\u00e8")
+                                            << eightBit + "\xe8t\xe8";
 }
 
 void TstFindReplace::replaceAll()
@@ -167,13 +173,13 @@ void TstFindReplace::replaceOneThenNext()
 void TstFindReplace::replaceOneInEightBitDocument()
 {
     AppFixture f;
-    FindReplaceDialog* dialog = openDialog(f, "\xe9 x x", true, QStringLiteral("x"), QStringLiteral("\u20ac"));
+    FindReplaceDialog* dialog = openDialog(f, eightBit + "\xe9 x x", true, QStringLiteral("x"), QStringLiteral("\u20ac"));
     QVERIFY(dialog);
     emit dialog->replaceRequested(); // finds the first
     emit dialog->replaceRequested(); // replaces it with the reference, selects the next match
-    QCOMPARE(documentBytes(*f.editor()), QByteArray("\xe9 &#8364; x"));
-    QCOMPARE(selectionStart(*f.editor()), 10L);
-    QCOMPARE(selectionEnd(*f.editor()), 11L);
+    QCOMPARE(documentBytes(*f.editor()), eightBit + "\xe9 &#8364; x");
+    QCOMPARE(selectionStart(*f.editor()), at + 10);
+    QCOMPARE(selectionEnd(*f.editor()), at + 11);
 }
 
 void TstFindReplace::findNextKeyAfterDialogClosed()
