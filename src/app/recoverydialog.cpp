@@ -23,6 +23,7 @@
 #include "documents/recoveryjournal.h"
 #include "documents/scrivletedit.h"
 #include "platform/dialogprovider.h"
+#include "platform/documentio.h"
 #include "platform/memoryguard.h"
 
 namespace scrivlet {
@@ -59,6 +60,15 @@ bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const Recovery
         editor.SendScintilla(Sci::SCI_SETEOLMODE, long(copy.info.eolMode));
         editor.SendScintilla(Sci::SCI_CLEARALL);
         editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(copy.text.size()), copy.text.data());
+        // Saved back in the charset its file was in; a copy that names none holds UTF-8 or bytes,
+        // as its code page says.
+        if (copy.info.charset && copy.info.codePage == Sci::SC_CP_UTF8)
+            setDocumentCharset(editor, DocumentCharset{*copy.info.charset,
+                                                       copy.info.charsetChosen ? CharsetRule::User : CharsetRule::Default,
+                                                       copy.info.byteOrderMark, false});
+        else
+            setDocumentCharset(editor, DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false,
+                                                       copy.info.codePage != Sci::SC_CP_UTF8});
         if (!copy.info.fileName.empty()) {
             const QString path = documentName(copy);
             editor.SetFileName(path);

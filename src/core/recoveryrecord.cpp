@@ -49,6 +49,12 @@ std::string encodeRecoveryHeader(const RecoveryInfo& info, std::uint64_t textLen
     out += "device " + std::to_string(info.stamp.device) + "\n";
     out += "inode " + std::to_string(info.stamp.inode) + "\n";
     out += "ctime " + std::to_string(info.stamp.ctimeNs) + "\n";
+    if (info.charset) {
+        const std::string_view charset = charsetName(*info.charset);
+        out += "charset " + std::to_string(charset.size()) + "\n" + std::string(charset) + "\n";
+        out += "bom " + std::to_string(info.byteOrderMark ? 1 : 0) + "\n";
+        out += "chosen " + std::to_string(info.charsetChosen ? 1 : 0) + "\n";
+    }
     out += "text " + std::to_string(textLength) + "\n";
     return out;
 }
@@ -77,6 +83,20 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(std::string_view in)
                                                 : std::optional<std::int64_t>(0);
     if (!codePage || !eol || !caret || !exists || !mtime || !size || !device || !inode || !ctime)
         return std::nullopt;
+    // Copies written before charsets were kept have none.
+    if (in.starts_with("charset ")) {
+        const auto charset = readBlob(in, "charset");
+        if (!charset || in.empty() || in.front() != '\n')
+            return std::nullopt;
+        in.remove_prefix(1);
+        const auto mark = readNumberLine<int>(in, "bom");
+        const auto chosen = readNumberLine<int>(in, "chosen");
+        if (!mark || !chosen)
+            return std::nullopt;
+        copy.info.charset = charsetForLabel(*charset);
+        copy.info.byteOrderMark = copy.info.charset && *mark != 0;
+        copy.info.charsetChosen = copy.info.charset && *chosen != 0;
+    }
     const auto text = readBlob(in, "text");
     if (!text || !in.empty()) // the text runs exactly to the end: a cut copy is refused
         return std::nullopt;

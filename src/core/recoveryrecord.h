@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/charset.h"
 #include "core/filestamp.h"
 
 namespace scrivlet {
@@ -16,6 +17,12 @@ struct RecoveryInfo {
     int eolMode = 0;        // the line end that Enter inserts
     std::int64_t caret = 0; // byte position of the caret
     FileStamp stamp;        // the version of the file the document was read from or saved to
+    // The charset the document is saved in, with its byte-order mark or without, and whether the user
+    // chose it. Empty in copies written before charsets were kept, and for a charset this program
+    // does not know: the code page then tells UTF-8 text from bytes.
+    std::optional<Charset> charset;
+    bool byteOrderMark = false;
+    bool charsetChosen = false;
 };
 
 // A recovery copy is one file: a text header naming each field with its length, then the document's

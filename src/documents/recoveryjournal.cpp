@@ -113,6 +113,13 @@ public:
         info.eolMode = int(editor_.SendScintilla(Sci::SCI_GETEOLMODE));
         info.caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
         info.stamp = watch_.known();
+        // A document in a charset saves back in it once recovered; one kept as bytes is told by its
+        // code page.
+        if (const DocumentCharset charset = editor_.charset(); !charset.asBytes) {
+            info.charset = charset.charset;
+            info.byteOrderMark = charset.byteOrderMark;
+            info.charsetChosen = charset.rule == CharsetRule::User;
+        }
         std::shared_ptr<const std::string> text;
         try {
             text = std::make_shared<const std::string>(snapshot(editor_));

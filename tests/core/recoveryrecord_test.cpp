@@ -53,5 +53,47 @@ TEST(RecoveryCopy, DamagedCopiesAreRefused)
     EXPECT_TRUE(decodeRecoveryCopy(good));
 }
 
+TEST(RecoveryCopy, KeepsTheCharsetTheDocumentSavesIn)
+{
+    // Every charset the user can choose comes back by its name, with its mark and how it was chosen.
+    bool flip = false;
+    for (const Charset charset : offeredCharsets()) {
+        RecoveryInfo info = sampleInfo();
+        info.charset = charset;
+        info.byteOrderMark = flip;
+        info.charsetChosen = !flip;
+        flip = !flip;
+        const auto copy = decodeRecoveryCopy(encode(info, "text"));
+        ASSERT_TRUE(copy) << charsetName(charset);
+        EXPECT_EQ(copy->info.charset, charset) << charsetName(charset);
+        EXPECT_EQ(copy->info.byteOrderMark, info.byteOrderMark) << charsetName(charset);
+        EXPECT_EQ(copy->info.charsetChosen, info.charsetChosen) << charsetName(charset);
+        EXPECT_EQ(copy->text, "text");
+    }
+}
+
+TEST(RecoveryCopy, CopiesWithoutAKnownCharsetStillLoad)
+{
+    // A copy written before charsets were kept: the code page alone tells how the text is held.
+    const std::string old = encode(sampleInfo(), "hello");
+    ASSERT_EQ(old.find("charset"), std::string::npos);
+    const auto copy = decodeRecoveryCopy(old);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->info.charset);
+    EXPECT_EQ(copy->text, "hello");
+
+    // A charset this program does not know is passed over; the copy is still recovered.
+    RecoveryInfo info = sampleInfo();
+    info.charset = Charset::Windows1251;
+    std::string unknown = encode(info, "hello");
+    const std::size_t at = unknown.find("windows-1251");
+    ASSERT_NE(at, std::string::npos);
+    unknown.replace(at, 12, "x-unknown-42");
+    const auto kept = decodeRecoveryCopy(unknown);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->info.charset);
+    EXPECT_EQ(kept->text, "hello");
+}
+
 } // namespace
 } // namespace scrivlet

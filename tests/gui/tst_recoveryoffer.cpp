@@ -2,6 +2,8 @@
 // by name or first words, size and time, chosen one by one; the dialog centred on the main window;
 // the recovered documents in place of the start-up document.
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -12,6 +14,7 @@
 #include "app/recoverydialog.h"
 #include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
+#include "core/charset.h"
 #include "core/recoveryrecord.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
@@ -27,6 +30,7 @@ const QByteArray kStartDocument("[Options]\r\nBlankFile=1\r\n");
 struct Copy {
     QByteArray fileName; // empty: untitled
     QByteArray text;
+    std::optional<Charset> charset = std::nullopt; // none: a copy written before charsets were kept
 };
 
 const QDateTime kWritten(QDate(2024, 3, 5), QTime(14, 7));
@@ -49,6 +53,7 @@ QString leaveDeadRun(AppFixture& f, const QList<Copy>& copies)
         info.fileName = copies[i].fileName.toStdString();
         info.codePage = 65001;
         info.eolMode = 0;
+        info.charset = copies[i].charset;
         const QByteArray header = QByteArray::fromStdString(encodeRecoveryHeader(info, copies[i].text.size()));
         const QString path = folder + QStringLiteral("/doc-%1.rec").arg(i + 1);
         QFile file(path);
@@ -81,6 +86,7 @@ private slots:
     void offersTheWorkAndRecoversTheChosen();
     void untouchedNewDocumentsAreNotOffered();
     void standsCentredOnTheMainWindow();
+    void recoveredDocumentsSaveInTheirCharset();
 };
 
 void TstRecoveryOffer::offersTheWorkAndRecoversTheChosen()
@@ -188,6 +194,33 @@ void TstRecoveryOffer::standsCentredOnTheMainWindow()
     // Closed without an answer: the copies stay for the next start, the start-up document stays.
     QVERIFY(QFileInfo::exists(folder));
     QCOMPARE(f.childCount(), 1);
+}
+
+// A recovered page saves back in the charset its file was in; a copy from before charsets were kept
+// saves its text as it is.
+void TstRecoveryOffer::recoveredDocumentsSaveInTheirCharset()
+{
+    AppFixture f(kStartDocument);
+    const QString russian = f.path(QStringLiteral("ru.htm"));
+    const QString older = f.path(QStringLiteral("older.htm"));
+    const QByteArray text = QStringLiteral("<p>\u041f\u0440\u0438\u0432\u0435\u0442</p>").toUtf8();
+    const QString folder = leaveDeadRun(f, {{QFile::encodeName(russian), text, Charset::Windows1251},
+                                            {QFile::encodeName(older), text}});
+    QVERIFY(!folder.isEmpty());
+    AnsweringDialogs dialogs;
+    f.app->setDialogProvider(dialogs);
+    dialogs.answer = [](QDialog&) { return int(RecoveryDialog::Recover); };
+    offerRecovery(*f.app);
+    AppFixture::settle();
+
+    const QList<TMDIScrivletChild*> children = f.documentArea()->children();
+    QCOMPARE(children.size(), 2);
+    for (TMDIScrivletChild* child : children) {
+        QCOMPARE(documentBytes(*child->client), text); // shown as text either way
+        QVERIFY(child->client->Save());
+    }
+    QCOMPARE(readFile(russian), QByteArray("<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>"));
+    QCOMPARE(readFile(older), text);
 }
 
 QTEST_MAIN(TstRecoveryOffer)
