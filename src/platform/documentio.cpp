@@ -409,8 +409,15 @@ LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::op
         return result;
     }
 
+    // A head that is already not UTF-8 goes straight to the other rules, without a load of the file's
+    // bytes that would be dropped at its first non-UTF-8 byte.
+    Utf8Validator headUtf8;
+    if (!decided)
+        headUtf8.feed(head);
     CharsetChoice choice;
-    if (!decided || decided->charset == Charset::Utf8 || !isConvertible(decided->charset)) {
+    if (!decided && headUtf8.malformed()) {
+        choice = chooseCharset(head, false);
+    } else if (!decided || decided->charset == Charset::Utf8 || !isConvertible(decided->charset)) {
         // UTF-8 is loaded as its bytes, as it always was; a file of undecided charset too, until a
         // byte shows that it is not UTF-8.
         bool notUtf8 = false;
