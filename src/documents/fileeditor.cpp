@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 
 #include "documents/documentcontext.h"
 #include "documents/findreplacedialog.h"
+#include "documents/taskprogress.h"
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
 #include "platform/documentreload.h"
@@ -107,9 +109,25 @@ QMessageBox::StandardButton FileEditor::showMessage(const QString& text, QMessag
     return context_.dialogProvider().message(this, QApplication::applicationName(), text, icon, buttons);
 }
 
+namespace {
+
+QString loadingLabel(const QString& path)
+{
+    return FileEditor::tr("Opening %1\u2026").arg(QFileInfo(path).fileName());
+}
+
+} // namespace
+
 bool FileEditor::ReplaceWith(const QString& path)
 {
-    const LoadResult loaded = loadDocument(*this, path);
+    LoadResult loaded;
+    {
+        TaskProgress progress(this, loadingLabel(path), true);
+        loaded = loadDocument(*this, path, progress.loadCallback());
+    }
+    loadCancelled_ = loaded.cancelled;
+    if (loaded.cancelled)
+        return false;
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;
@@ -124,7 +142,14 @@ bool FileEditor::ReplaceWith(const QString& path)
 bool FileEditor::Reload()
 {
     const QString path = fileName_;
-    const LoadResult loaded = reloadDocument(*this, path, isModified());
+    LoadResult loaded;
+    {
+        TaskProgress progress(this, loadingLabel(path), true);
+        loaded = reloadDocument(*this, path, isModified(), progress.loadCallback());
+    }
+    loadCancelled_ = loaded.cancelled;
+    if (loaded.cancelled)
+        return false;
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;

@@ -35,8 +35,11 @@ public:
     const DocumentContext& context() const { return context_; }
 
     // Loads `path` as raw bytes; on failure shows "Unable to read file %s from disk." and returns false,
-    // leaving the text as it was.
+    // leaving the text as it was. A load that takes longer than about half a second shows its
+    // progress and can be cancelled: then nothing is shown, the text stays and loadCancelled() is true.
     bool ReplaceWith(const QString& path);
+    // Whether the last ReplaceWith or Reload was cancelled by the user.
+    bool loadCancelled() const { return loadCancelled_; }
     // Reads the document's own file again, the caret and the view kept as near as the new text allows.
     // A modified document's text is replaced in one undo step, so one undo brings the user's text
     // back; on failure shows the read message and keeps the text.
@@ -131,6 +134,7 @@ private:
     QString fileName_;
     SearchQuery search_; // the last search, which Find Next repeats
     QString writeFailureReason_; // why the last Write failed
+    bool loadCancelled_ = false;
     bool forward_ = true;
     QPointer<FindReplaceDialog> findDialog_;
     QPointer<FindReplaceDialog> replaceDialog_;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -258,16 +259,112 @@ LoadResult outOfMemory()
     return result;
 }
 
-LoadResult loadChecked(QsciScintillaBase& editor, const QString& path);
+LoadResult cancelled()
+{
+    LoadResult result;
+    result.cancelled = true;
+    return result;
+}
+
+// Builds a new document off screen, a piece at a time, through Scintilla's loader, and makes it the
+// editor's when every byte is in. Scintilla allocates the document at its final size once (plus
+// room for the first edits) and copies each piece into place.
+class DocumentBuilder {
+public:
+    // Throws std::bad_alloc when the document cannot be allocated.
+    DocumentBuilder(QsciScintillaBase& editor, qint64 size) : editor_(editor)
+    {
+        // Room beyond the size, so that the first edits do not reallocate the whole document.
+        const qint64 room = std::min<qint64>(size / 16 + 4096, 16 << 20);
+        const unsigned long options = size + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
+        loader_.reset(reinterpret_cast<ILoader*>(editor.SendScintilla(
+            Sci::SCI_CREATELOADER, static_cast<unsigned long>(size + room), long(options))));
+        if (!loader_)
+            throw std::bad_alloc();
+    }
+
+    // Appends bytes; false when memory ran out.
+    bool add(const char* data, std::size_t n)
+    {
+        if (loader_->AddData(data, std::ptrdiff_t(n)) != Sci::SC_STATUS_OK)
+            return false;
+        utf8_.feed(reinterpret_cast<const unsigned char*>(data), n);
+        lineEnds_.feed(data, n);
+        result_.bytes += qint64(n);
+        return true;
+    }
+
+    // Makes the built document the editor's: settings carried over, code page and line end from the
+    // bytes, unmodified, nothing to undo, caret and view at the start.
+    LoadResult install()
+    {
+        QsciScintillaBase& editor = editor_;
+        const DocumentSettings settings(editor);
+        ILoader* const built = loader_.release();
+        void* document = built->ConvertToDocument();
+        keepOriginalDocument(editor, built, document);
+        editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
+        editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document); // the editor holds it now
+
+        result_.ok = true;
+        result_.utf8 = utf8_.valid();
+        result_.eolMode = lineEnds_.mode();
+        settings.applyTo(editor);
+        editor.SendScintilla(Sci::SCI_SETCODEPAGE, result_.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
+        editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result_.eolMode));
+        // The loader built the document without undo history; editing from here on is undoable.
+        editor.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1L);
+        editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+        editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
+        // Caret and view to the start without asking for the caret to be shown: that would lay out the
+        // whole first line, which takes seconds when the file is one long line of minified markup.
+        editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0UL);
+        editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
+        editor.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+        return result_;
+    }
+
+    LoadResult& result() { return result_; }
+
+private:
+    QsciScintillaBase& editor_;
+    std::unique_ptr<ILoader, LoaderRelease> loader_;
+    Utf8Check utf8_;
+    LineEndSniffer lineEnds_;
+    LoadResult result_;
+};
+
+LoadResult loadChecked(QsciScintillaBase& editor, const QString& path, const LoadProgress& progress);
 
 } // namespace
 
-LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
+LoadResult loadDocument(QsciScintillaBase& editor, const QString& path, const LoadProgress& progress)
 {
     // Scintilla throws when it cannot allocate the document; every allocation happens before the
     // editor is given the new document, so the editor is untouched when this is caught.
     try {
-        return loadChecked(editor, path);
+        return loadChecked(editor, path, progress);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+LoadResult loadBytes(QsciScintillaBase& editor, std::string_view bytes, const LoadProgress& progress)
+{
+    try {
+        const qint64 size = qint64(bytes.size());
+        if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState()))
+            return outOfMemory();
+        DocumentBuilder builder(editor, size);
+        // Pieces of the size a file is read in, so that progress is told as often.
+        for (std::size_t from = 0; from < bytes.size(); from += std::size_t(chunkSize)) {
+            const std::size_t n = std::min(bytes.size() - from, std::size_t(chunkSize));
+            if (!builder.add(bytes.data() + from, n))
+                return outOfMemory();
+            if (progress && !progress(qint64(from + n), size))
+                return cancelled();
+        }
+        return builder.install();
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
@@ -275,7 +372,7 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
 
 namespace {
 
-LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
+LoadResult loadChecked(QsciScintillaBase& editor, const QString& path, const LoadProgress& progress)
 {
     LoadResult result;
     const QFileInfo info(path);
@@ -290,21 +387,14 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
     }
     // Before the first byte is read: a change made while a big file loads makes the file differ
     // from this stamp, so it is asked about rather than overwritten by the next save.
-    result.stamp = stampOfOpenFile(file.handle());
+    const FileStamp stamp = stampOfOpenFile(file.handle());
 
-    // Room beyond the file's size, so that the first edits do not reallocate the whole document.
     const qint64 size = file.size();
     if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState()))
         return outOfMemory();
-    const qint64 room = std::min<qint64>(size / 16 + 4096, 16 << 20);
-    const unsigned long options = size + room > INT_MAX ? Sci::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
-    std::unique_ptr<ILoader, LoaderRelease> loader(reinterpret_cast<ILoader*>(
-        editor.SendScintilla(Sci::SCI_CREATELOADER, static_cast<unsigned long>(size + room), long(options))));
-    if (!loader)
-        return outOfMemory();
+    DocumentBuilder builder(editor, size);
+    builder.result().stamp = stamp;
 
-    Utf8Check utf8;
-    LineEndSniffer lineEnds;
     std::vector<char> buffer(static_cast<std::size_t>(chunkSize));
     for (;;) {
         const qint64 n = file.read(buffer.data(), chunkSize);
@@ -314,37 +404,13 @@ LoadResult loadChecked(QsciScintillaBase& editor, const QString& path)
         }
         if (n == 0)
             break;
-        if (loader->AddData(buffer.data(), n) != Sci::SC_STATUS_OK)
+        if (!builder.add(buffer.data(), std::size_t(n)))
             return outOfMemory();
-        utf8.feed(reinterpret_cast<const unsigned char*>(buffer.data()), std::size_t(n));
-        lineEnds.feed(buffer.data(), std::size_t(n));
-        result.bytes += n;
+        if (progress && !progress(builder.result().bytes, std::max(size, builder.result().bytes)))
+            return cancelled();
     }
     buffer = {};
-
-    const DocumentSettings settings(editor);
-    ILoader* const built = loader.release();
-    void* document = built->ConvertToDocument();
-    keepOriginalDocument(editor, built, document);
-    editor.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, document);
-    editor.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, document); // the editor holds it now
-
-    result.ok = true;
-    result.utf8 = utf8.valid();
-    result.eolMode = lineEnds.mode();
-    settings.applyTo(editor);
-    editor.SendScintilla(Sci::SCI_SETCODEPAGE, result.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
-    editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result.eolMode));
-    // The loader built the document without undo history; editing from here on is undoable.
-    editor.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1L);
-    editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-    editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
-    // Caret and view to the start without asking for the caret to be shown: that would lay out the
-    // whole first line, which takes seconds when the file is one long line of minified markup.
-    editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0UL);
-    editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
-    editor.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
-    return result;
+    return builder.install();
 }
 
 } // namespace

@@ -52,12 +52,12 @@ void restoreViewPlace(Sci& editor, const ViewPlace& place)
     editor.SendScintilla(Sci::SCI_SETXOFFSET, static_cast<unsigned long>(place.xOffset));
 }
 
-LoadResult replaceUndoably(Sci& editor, const QString& path)
+LoadResult replaceUndoably(Sci& editor, const QString& path, const LoadProgress& progress)
 {
     // The file goes into a document of its own first, with every check of a load; the editor's text
     // is touched only once the whole file is in memory.
     Sci scratch;
-    LoadResult result = loadDocument(scratch, path);
+    LoadResult result = loadDocument(scratch, path, progress);
     if (!result.ok)
         return result;
     const long newLength = scratch.SendScintilla(Sci::SCI_GETLENGTH);
@@ -79,15 +79,15 @@ LoadResult replaceUndoably(Sci& editor, const QString& path)
 
 } // namespace
 
-LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable)
+LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable, const LoadProgress& progress)
 {
     const ViewPlace place = viewPlaceOf(editor);
     LoadResult result;
     if (!undoable) {
-        result = loadDocument(editor, path);
+        result = loadDocument(editor, path, progress);
     } else {
         try {
-            result = replaceUndoably(editor, path);
+            result = replaceUndoably(editor, path, progress);
         } catch (const std::bad_alloc&) {
             result.error = QStringLiteral("Not enough memory");
             result.outOfMemory = true;
