@@ -117,13 +117,15 @@ int main(int argc, char** argv)
     TMDIScrivletChild* child = frame.documentArea()->OpenFile(QFile::encodeName(path).constData());
     scrivlet::TScrivletEdit& editor = *child->client;
     editor.viewport()->grab();
-    keystrokeMs(editor);
-    print("Save", timed([&] { editor.Save(); }));
-    keystrokeMs(editor);
-    // The copy as the typing pause writes it, taken into memory first (the events run meanwhile).
-    print("journal copy taken into memory, then written", timed([&] { journal->writeNow(editor, [] {}); }));
-    keystrokeMs(editor);
-    print("copy at SIGTERM (flushAndKeep)", timed([&] { journal->flushAndKeep(); }));
+    // Twice each, alternating, so that neither gains from the disk's state after the other.
+    for (int round = 0; round < 2; ++round) {
+        keystrokeMs(editor);
+        print("Save", timed([&] { editor.Save(); }));
+        keystrokeMs(editor);
+        // The copy as the typing pause writes it, taken into memory first (the events run meanwhile).
+        print("journal copy taken into memory, then written", timed([&] { journal->writeNow(editor, [] {}); }));
+        print("copy at SIGTERM (flushAndKeep)", timed([&] { journal->flushAndKeep(); }));
+    }
 
     // The next start: the copy is offered and recovered into a painted window.
     closeAll(frame);
@@ -136,7 +138,7 @@ int main(int argc, char** argv)
                   recovered->client->viewport()->grab();
           }));
     const auto children = frame.documentArea()->children();
-    if (children.size() != 1 || children.front()->client->SendScintilla(Sci::SCI_GETLENGTH) != documentBytes + 3)
+    if (children.size() != 1 || children.front()->client->SendScintilla(Sci::SCI_GETLENGTH) != documentBytes + 4)
         std::fprintf(stderr, "recovered %d documents\n", int(children.size()));
     closeAll(frame);
     return dialogs.messages == 0 ? 0 : 1;
