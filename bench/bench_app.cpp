@@ -166,7 +166,7 @@ struct JournalFigures {
     double keyMaxMs = 0;        // the slowest keystroke typed while the copy was being written
     int keysDuringWrite = 0;
     double writeMs = 0;         // the pause's end to the copy on disk
-    double syncWriteMs = 0;     // snapshot and write of the copy, waited for
+    double syncWriteMs = 0;     // the copy written from the editor's buffer, waited for
     double saveMs = 0;          // Save of the same document, for comparison
 };
 
@@ -317,7 +317,7 @@ int main(int argc, char** argv)
         const JournalFigures j = measureJournal(*app.mainWindow(), journal, path);
         std::printf("\nrecovery journal, 100 MB document: longest UI stall from the pause to the copy queued "
                     "%.1f ms; copy on disk %.0f ms after the pause; %d keystrokes typed while it was written, "
-                    "slowest %.2f ms < 5: %s; copy taken and written, waited for: %.0f ms; Save: %.0f ms\n",
+                    "slowest %.2f ms < 5: %s; copy written at once, waited for: %.0f ms; Save: %.0f ms\n",
                     j.longestStallMs, j.writeMs, j.keysDuringWrite, j.keyMaxMs, verdict(j.keyMaxMs < 5),
                     j.syncWriteMs, j.saveMs);
         QFile::remove(path);

@@ -22,6 +22,7 @@
 #include "documents/mdiclient.h"
 #include "documents/recoveryjournal.h"
 #include "documents/scrivletedit.h"
+#include "documents/taskprogress.h"
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
 #include "platform/memoryguard.h"
@@ -49,35 +50,46 @@ QString documentName(const RecoveryCopy& copy)
 }
 
 // Makes a document window holding the copy: modified, with the copy's file name, code page and caret,
-// and writes its new copy into `journal`.
-bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const RecoveryCopy& copy)
+// and writes its new copy into `journal`. A big copy shows its progress and can be cancelled: then
+// its window goes, `cancelled` is set, and the old copy stays for the next start.
+bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const RecoveryCopy& copy, bool& cancelled)
 {
     TMDIScrivletChild* child = client.OpenFile(nullptr);
     TScrivletEdit& editor = *child->client;
-    return runGuarded(client.context().dialogProvider(), &editor, [&] {
-        ensureRoomToGrow(editor, Position(copy.text.size()));
-        editor.SendScintilla(Sci::SCI_SETCODEPAGE, long(copy.info.codePage));
-        editor.SendScintilla(Sci::SCI_SETEOLMODE, long(copy.info.eolMode));
-        editor.SendScintilla(Sci::SCI_CLEARALL);
-        editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(copy.text.size()), copy.text.data());
-        // Saved back in the charset its file was in; a copy that names none holds UTF-8 or bytes,
-        // as its code page says.
-        if (copy.info.charset && copy.info.codePage == Sci::SC_CP_UTF8)
-            setDocumentCharset(editor, DocumentCharset{*copy.info.charset,
-                                                       copy.info.charsetChosen ? CharsetRule::User : CharsetRule::Default,
-                                                       copy.info.byteOrderMark, false});
-        else
-            setDocumentCharset(editor, DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false,
-                                                       copy.info.codePage != Sci::SC_CP_UTF8});
-        if (!copy.info.fileName.empty()) {
-            const QString path = documentName(copy);
-            editor.SetFileName(path);
-            editor.diskWatch().setKnown(path, copy.info.stamp);
-        }
-        editor.startUnsaved();
-        editor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(copy.info.caret));
-        journal.writeNow(editor);
+    TaskProgress progress(&client, RecoveryDialog::tr("Recovering %1\u2026").arg(documentName(copy)), true);
+    LoadResult loaded;
+    const bool ok = runGuarded(client.context().dialogProvider(), &editor, [&] {
+        loaded = loadBytes(editor, copy.text, progress.loadCallback());
+        if (loaded.outOfMemory)
+            throw std::bad_alloc();
     });
+    if (!ok || !loaded.ok) {
+        cancelled = loaded.cancelled;
+        child->setCloseConfirmed(true);
+        child->close();
+        return false;
+    }
+    editor.SendScintilla(Sci::SCI_SETCODEPAGE, long(copy.info.codePage));
+    editor.SendScintilla(Sci::SCI_SETEOLMODE, long(copy.info.eolMode));
+    // Saved back in the charset its file was in; a copy that names none holds UTF-8 or bytes, as its
+    // code page says.
+    if (copy.info.charset && copy.info.codePage == Sci::SC_CP_UTF8)
+        setDocumentCharset(editor, DocumentCharset{*copy.info.charset,
+                                                   copy.info.charsetChosen ? CharsetRule::User : CharsetRule::Default,
+                                                   copy.info.byteOrderMark, false});
+    else
+        setDocumentCharset(editor, DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false,
+                                                   copy.info.codePage != Sci::SC_CP_UTF8});
+    if (!copy.info.fileName.empty()) {
+        const QString path = documentName(copy);
+        editor.SetFileName(path);
+        editor.diskWatch().setKnown(path, copy.info.stamp);
+    }
+    editor.startUnsaved();
+    editor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(copy.info.caret));
+    // The old copy goes once this one is on disk; the windows stay painted meanwhile.
+    journal.writeNow(editor, [&progress] { progress.keepPainted(); });
+    return true;
 }
 
 // The start-up document as the program made it: a single blank, untitled, unmodified, never edited.
@@ -215,12 +227,13 @@ void offerRecovery(TScrivletApp& app)
         if (isUntouchedStartupDocument(*child->client))
             startup << child;
     bool recovered = false;
+    bool cancelled = false;
     for (auto& run : runs) {
-        bool all = true;
-        for (qsizetype i = 0; i < offered.size(); ++i) {
+        bool all = !cancelled;
+        for (qsizetype i = 0; i < offered.size() && !cancelled; ++i) {
             if (offered[i].run != &run || !dialog.isChosen(int(i)))
                 continue;
-            const bool ok = reopen(client, *journal, *offered[i].copy);
+            const bool ok = reopen(client, *journal, *offered[i].copy, cancelled);
             recovered = recovered || ok;
             all = all && ok;
         }

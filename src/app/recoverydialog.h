@@ -50,7 +50,9 @@ private:
 // as a modified document window with its file name (an untitled one as a new document), closes the
 // untouched start-up document, and removes the old copies; Discard deletes them; closing the question
 // keeps them for the next start. Copies that hold no work (untouched new documents) are never shown
-// and go with the others; when there is nothing else, nothing is asked.
+// and go with the others; when there is nothing else, nothing is asked. Recovering a big document
+// shows its progress over the painted main window and can be cancelled: the documents not yet back
+// keep their copies for the next start.
 void offerRecovery(TScrivletApp& app);
 
 } // namespace scrivlet

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 
 #include "documents/documentcontext.h"
 #include "documents/findreplacedialog.h"
+#include "documents/taskprogress.h"
 #include "platform/dialogprovider.h"
 #include "platform/documentio.h"
 #include "platform/documentreload.h"
@@ -107,9 +109,25 @@ QMessageBox::StandardButton FileEditor::showMessage(const QString& text, QMessag
     return context_.dialogProvider().message(this, QApplication::applicationName(), text, icon, buttons);
 }
 
+namespace {
+
+QString loadingLabel(const QString& path)
+{
+    return FileEditor::tr("Opening %1\u2026").arg(QFileInfo(path).fileName());
+}
+
+} // namespace
+
 bool FileEditor::ReplaceWith(const QString& path, std::optional<Charset> chosen)
 {
-    const LoadResult loaded = loadDocumentInCharset(*this, path, chosen);
+    LoadResult loaded;
+    {
+        TaskProgress progress(this, loadingLabel(path), true);
+        loaded = loadDocumentInCharset(*this, path, chosen, progress.loadCallback());
+    }
+    loadCancelled_ = loaded.cancelled;
+    if (loaded.cancelled)
+        return false;
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;
@@ -128,8 +146,16 @@ bool FileEditor::Reload()
     const QString path = fileName_;
     // A charset the user chose stays; any other is chosen again for what the file holds now.
     const DocumentCharset was = documentCharset(*this);
-    const LoadResult loaded = reloadDocumentInCharset(
-        *this, path, isModified(), was.rule == CharsetRule::User ? std::optional(was.charset) : std::nullopt);
+    LoadResult loaded;
+    {
+        TaskProgress progress(this, loadingLabel(path), true);
+        loaded = reloadDocumentInCharset(*this, path, isModified(),
+                                         was.rule == CharsetRule::User ? std::optional(was.charset) : std::nullopt,
+                                         progress.loadCallback());
+    }
+    loadCancelled_ = loaded.cancelled;
+    if (loaded.cancelled)
+        return false;
     if (!loaded.ok) {
         reportReadFailure(path, loaded.outOfMemory);
         return false;

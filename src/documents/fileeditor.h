@@ -39,8 +39,11 @@ public:
     // Loads `path` as text in its charset (`chosen`, or else the one browsers would choose); a file
     // that cannot be converted both ways without a change is loaded as its bytes, with one notice
     // that says so. On failure shows "Unable to read file %s from disk." and returns false, leaving the
-    // text as it was.
+    // text as it was. A load that takes longer than about half a second shows its progress and can be
+    // cancelled: then nothing is shown, the text stays and loadCancelled() is true.
     bool ReplaceWith(const QString& path, std::optional<Charset> chosen = std::nullopt);
+    // Whether the last ReplaceWith or Reload was cancelled by the user.
+    bool loadCancelled() const { return loadCancelled_; }
     // The charset of the document's file, which Save writes in.
     DocumentCharset charset() const;
     // Reads the document's own file again, the caret and the view kept as near as the new text allows.
@@ -152,6 +155,7 @@ private:
     QString fileName_;
     SearchQuery search_; // the last search, which Find Next repeats
     QString writeFailureReason_; // why the last Write failed
+    bool loadCancelled_ = false;
     bool forward_ = true;
     QPointer<FindReplaceDialog> findDialog_;
     QPointer<FindReplaceDialog> replaceDialog_;

@@ -85,7 +85,12 @@ TMDIScrivletChild* TMDIScrivletClient::OpenFile(const char* name)
     TMDIScrivletChild* current = activeChild();
     TMDIScrivletChild* child = makeChild(name, current && current->isMaximized());
     if (name) {
-        child->client->ReplaceWith(QFile::decodeName(name));
+        // A load the user cancelled leaves no window behind; the file was only read.
+        if (!child->client->ReplaceWith(QFile::decodeName(name)) && child->client->loadCancelled()) {
+            child->setCloseConfirmed(true);
+            child->close();
+            return nullptr;
+        }
     } else {
         char open[] = "<HTML>\r\n\r\n";
         char close[] = "</HTML>";

@@ -38,10 +38,10 @@ constexpr const char* kCopySuffix = ".rec";
 // Writes the header and the text to the copy `name` in `folder` through a private temporary file
 // renamed over it when complete.
 bool writeCopy(const fileio::FileDescriptor& folder, const std::string& name, std::string_view header,
-               std::string_view text)
+               const DocumentRuns& text)
 {
     fileio::TemporaryFile temp(folder, name, 0600);
-    const std::string_view pieces[] = {header, text};
+    const std::string_view pieces[] = {header, text[0], text[1]};
     return temp.isOpen() && fileio::writeAll(temp.file(), pieces) && fileio::sync(temp.file())
         && temp.replaceTarget();
 }
@@ -98,7 +98,11 @@ public:
 
     // Snapshots the document and queues its copy. Skipped, and tried again after the next pause,
     // while the previous copy is still being written or when memory is short.
-    void write()
+    //
+    // `inPlace` writes the document's bytes from where they lie in the editor, as a save does,
+    // without copying them first: only for a caller that waits for the disk before anything can
+    // change the document again.
+    void write(bool inPlace = false)
     {
         timer_.stop();
         if (!editor_.isModified())
@@ -121,20 +125,27 @@ public:
             info.charsetChosen = charset.rule == CharsetRule::User;
         }
         std::shared_ptr<const std::string> text;
-        try {
-            text = std::make_shared<const std::string>(snapshot(editor_));
-        } catch (const std::bad_alloc&) {
-            timer_.start();
-            return;
+        DocumentRuns runs;
+        if (inPlace) {
+            runs = documentRuns(editor_);
+        } else {
+            try {
+                text = std::make_shared<const std::string>(snapshot(editor_));
+            } catch (const std::bad_alloc&) {
+                timer_.start();
+                return;
+            }
+            runs = {std::string_view(*text), std::string_view()};
         }
-        auto header = std::make_shared<const std::string>(encodeRecoveryHeader(info, std::uint64_t(text->size())));
+        auto header = std::make_shared<const std::string>(
+            encodeRecoveryHeader(info, std::uint64_t(runs[0].size() + runs[1].size())));
         if (!hasCopy_) {
             hasCopy_ = true;
             ++journal().copies_;
         }
         ++*pending_;
         auto pending = pending_;
-        journal().queueWrite(id_, std::move(header), std::move(text));
+        journal().queueWrite(id_, std::move(header), std::move(text), runs);
         journal().pool_->start([pending] { --*pending; });
     }
 
@@ -194,26 +205,35 @@ void RecoveryJournal::track(FileEditor& editor, const DiskWatch& watch)
     connect(&editor, &QObject::destroyed, this, [this](QObject* gone) { entries_.erase(gone); });
 }
 
-void RecoveryJournal::writeNow(FileEditor& editor)
+void RecoveryJournal::writeNow(FileEditor& editor, const std::function<void()>& whileWaiting)
 {
+    // Written from the editor's buffer unless events run meanwhile, which might change the document.
     if (const auto entry = entries_.find(&editor); entry != entries_.end())
-        entry->second->write();
-    waitForDisk();
+        entry->second->write(!whileWaiting);
+    waitForDisk(whileWaiting);
 }
 
 void RecoveryJournal::flushAndKeep()
 {
     keep_ = true;
     waitForDisk(); // a document whose write was pending is written again below only if dirty
+    // Nothing runs until the copies are on disk, so they are written from the editors' buffers as a
+    // save writes: no copy of each document in memory first.
     for (const auto& [editor, entry] : entries_)
         if (entry->isModified())
-            entry->write();
+            entry->write(true);
     waitForDisk();
 }
 
-void RecoveryJournal::waitForDisk()
+void RecoveryJournal::waitForDisk(const std::function<void()>& whileWaiting)
 {
-    pool_->waitForDone();
+    if (!whileWaiting) {
+        pool_->waitForDone();
+        return;
+    }
+    constexpr int kTickMs = 20;
+    while (!pool_->waitForDone(kTickMs))
+        whileWaiting();
 }
 
 bool RecoveryJournal::isBusy() const
@@ -347,11 +367,11 @@ void RecoveryJournal::reportProblem(int id, Problem problem, int error)
 }
 
 void RecoveryJournal::queueWrite(int id, std::shared_ptr<const std::string> header,
-                                 std::shared_ptr<const std::string> text)
+                                 std::shared_ptr<const std::string> owner, DocumentRuns text)
 {
-    pool_->start([this, id, header, text] {
+    pool_->start([this, id, header, owner, text] {
         Problem problem = ensureRunFolder();
-        if (problem == Problem::None && !writeCopy(runFolder_, copyName(id), *header, *text))
+        if (problem == Problem::None && !writeCopy(runFolder_, copyName(id), *header, text))
             problem = problemOf(fileio::FolderTrust::Failed, errno);
         if (problem != Problem::None)
             QMetaObject::invokeMethod(

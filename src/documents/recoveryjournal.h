@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "core/fileio.h"
 #include "core/recoveryrecord.h"
+#include "platform/documentio.h"
 
 class QThreadPool;
 
@@ -60,13 +62,15 @@ public:
     // holds what it keeps for the editor until the editor is destroyed.
     void track(FileEditor& editor, const DiskWatch& watch);
 
-    // Writes the copy of `editor`'s document now when it is modified, and waits until it is on disk.
-    void writeNow(FileEditor& editor);
+    // Writes the copy of `editor`'s document now when it is modified, and waits until it is on disk,
+    // calling `whileWaiting` every few milliseconds meanwhile when given (to keep windows painted).
+    void writeNow(FileEditor& editor, const std::function<void()>& whileWaiting = {});
     // Writes every modified document's copy now and waits; from then on the copies outlive the
     // documents (the program is about to end without closing them properly).
     void flushAndKeep();
-    // Waits until every queued write and removal is done.
-    void waitForDisk();
+    // Waits until every queued write and removal is done, calling `whileWaiting` every few
+    // milliseconds meanwhile when given.
+    void waitForDisk(const std::function<void()>& whileWaiting = {});
     // Whether a write or removal is under way on the worker thread.
     bool isBusy() const;
 
@@ -110,7 +114,9 @@ private:
     friend class JournalEntry;
 
     // Worker-side operations (run on the pool, in order).
-    void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const std::string> text);
+    // Writes `header` and `text` as document `id`'s copy; `owner`, when set, holds the bytes `text` is in.
+    void queueWrite(int id, std::shared_ptr<const std::string> header, std::shared_ptr<const std::string> owner,
+                    DocumentRuns text);
     void queueRemove(int id);
     Problem ensureRunFolder();
     // Tells of a failed copy of document `id` (once for each document and cause).

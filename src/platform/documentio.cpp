@@ -1,5 +1,6 @@
 #include "platform/documentio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -198,6 +199,13 @@ LoadResult outOfMemory()
     return result;
 }
 
+LoadResult cancelled()
+{
+    LoadResult result;
+    result.cancelled = true;
+    return result;
+}
+
 using LoaderPointer = std::unique_ptr<ILoader, LoaderRelease>;
 
 // A loader for a document of `length` bytes, with room beyond it so that the first edits do not
@@ -255,10 +263,11 @@ void installDocument(QsciScintillaBase& editor, LoaderPointer loader, LoadResult
     editor.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
 }
 
-// Loads the bytes of the opened file from its start into `result` (which holds its stamp). With
-// `onlyUtf8`, stops at the first byte that is not UTF-8 and leaves the editor untouched, setting
-// `notUtf8`.
-void loadBytes(QsciScintillaBase& editor, QFile& file, LoadResult& result, bool onlyUtf8, bool* notUtf8)
+// Loads the bytes of the opened file from its start into `result` (which holds its stamp), a piece at
+// a time, telling `progress` after each. With `onlyUtf8`, stops at the first byte that is not UTF-8 and
+// leaves the editor untouched, setting `notUtf8`.
+void loadFileBytes(QsciScintillaBase& editor, QFile& file, LoadResult& result, bool onlyUtf8, bool* notUtf8,
+                   const LoadProgress& progress)
 {
     if (!file.seek(0)) {
         result.error = file.errorString();
@@ -297,6 +306,10 @@ void loadBytes(QsciScintillaBase& editor, QFile& file, LoadResult& result, bool 
         }
         lineEnds.feed(buffer.data(), std::size_t(n));
         result.bytes += n;
+        if (progress && !progress(result.bytes, std::max(size, result.bytes))) {
+            result = cancelled();
+            return;
+        }
     }
     buffer = {};
     result.utf8 = utf8.valid();
@@ -309,7 +322,9 @@ enum class Decoding { Loaded, NotExact, Failed };
 
 // Loads the opened file converted from `charset` to UTF-8 text. NotExact, with the editor untouched,
 // when the text would not give back the file's bytes; Failed when the file cannot be read or held.
-Decoding loadDecoded(QsciScintillaBase& editor, QFile& file, Charset charset, LoadResult& result)
+// Cancelled by `progress` is Failed with the result saying so.
+Decoding loadDecoded(QsciScintillaBase& editor, QFile& file, Charset charset, LoadResult& result,
+                     const LoadProgress& progress)
 {
     if (!file.seek(0)) {
         result.error = file.errorString();
@@ -350,6 +365,10 @@ Decoding loadDecoded(QsciScintillaBase& editor, QFile& file, Charset charset, Lo
         result.bytes += qint64(text.size());
         if (n == 0)
             break;
+        if (progress && !progress(file.pos(), std::max(size, file.pos()))) {
+            result = cancelled();
+            return Decoding::Failed;
+        }
     }
     buffer = {};
     result.utf8 = true;
@@ -362,11 +381,11 @@ Decoding loadDecoded(QsciScintillaBase& editor, QFile& file, Charset charset, Lo
 // Loads the opened file as its bytes after a charset was chosen for it: kept as `choice` says, and
 // marked as bytes when it is not UTF-8 text.
 LoadResult loadAsBytesIn(QsciScintillaBase& editor, QFile& file, const FileStamp& stamp, CharsetChoice choice,
-                         bool lossy)
+                         bool lossy, const LoadProgress& progress)
 {
     LoadResult result;
     result.stamp = stamp;
-    loadBytes(editor, file, result, false, nullptr);
+    loadFileBytes(editor, file, result, false, nullptr, progress);
     if (result.ok) {
         result.charset = DocumentCharset{choice.charset, choice.rule, false, lossy || !result.utf8};
         result.lossy = lossy || !result.utf8;
@@ -375,7 +394,8 @@ LoadResult loadAsBytesIn(QsciScintillaBase& editor, QFile& file, const FileStamp
     return result;
 }
 
-LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen)
+LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen,
+                         const LoadProgress& progress)
 {
     // One descriptor for the whole load: the head that decides the charset and the bytes loaded are
     // of the version stamped.
@@ -401,7 +421,7 @@ LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::op
     // A binary file is opened for its bytes: it has no charset to show it in.
     if (!decided && looksBinary(std::string_view(head).substr(0, BinaryProbeBytes))) {
         LoadResult result = opened;
-        loadBytes(editor, file, result, false, nullptr);
+        loadFileBytes(editor, file, result, false, nullptr, progress);
         if (result.ok && !result.utf8) {
             result.charset = DocumentCharset{Charset::Windows1252, CharsetRule::Default, false, true};
             setDocumentCharset(editor, result.charset);
@@ -422,7 +442,7 @@ LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::op
         // byte shows that it is not UTF-8.
         bool notUtf8 = false;
         LoadResult result = opened;
-        loadBytes(editor, file, result, !decided, &notUtf8);
+        loadFileBytes(editor, file, result, !decided, &notUtf8, progress);
         if (!notUtf8) {
             if (result.ok && decided) {
                 result.charset = DocumentCharset{decided->charset, decided->rule, false, !result.utf8};
@@ -438,19 +458,19 @@ LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::op
 
     LoadResult result = opened;
     result.charset = DocumentCharset{choice.charset, choice.rule};
-    switch (loadDecoded(editor, file, choice.charset, result)) {
+    switch (loadDecoded(editor, file, choice.charset, result, progress)) {
     case Decoding::Loaded:
     case Decoding::Failed:
         return result;
     case Decoding::NotExact:
         break;
     }
-    return loadAsBytesIn(editor, file, opened.stamp, choice, true);
+    return loadAsBytesIn(editor, file, opened.stamp, choice, true, progress);
 }
 
 } // namespace
 
-LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
+LoadResult loadDocument(QsciScintillaBase& editor, const QString& path, const LoadProgress& progress)
 {
     // Scintilla throws when it cannot allocate the document; every allocation happens before the
     // editor is given the new document, so the editor is untouched when this is caught.
@@ -458,17 +478,51 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path)
         LoadResult result;
         QFile file;
         if (openForLoading(file, path, result))
-            loadBytes(editor, file, result, false, nullptr);
+            loadFileBytes(editor, file, result, false, nullptr, progress);
         return result;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
 }
 
-LoadResult loadDocumentInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen)
+LoadResult loadBytes(QsciScintillaBase& editor, std::string_view bytes, const LoadProgress& progress)
 {
     try {
-        return loadInCharset(editor, path, chosen);
+        const qint64 size = qint64(bytes.size());
+        if (!fitsInMemory(bytesToHoldDocument(static_cast<std::uint64_t>(size)), readMemoryState()))
+            return outOfMemory();
+        LoaderPointer loader = createLoader(editor, size);
+        if (!loader)
+            return outOfMemory();
+        LoadResult result;
+        Utf8Validator utf8;
+        LineEndSniffer lineEnds;
+        // Pieces of the size a file is read in, so that progress is told as often.
+        for (std::size_t from = 0; from < bytes.size(); from += std::size_t(chunkSize)) {
+            const std::string_view piece = bytes.substr(from, std::size_t(chunkSize));
+            if (loader->AddData(piece.data(), std::ptrdiff_t(piece.size())) != Sci::SC_STATUS_OK)
+                return outOfMemory();
+            utf8.feed(piece);
+            lineEnds.feed(piece.data(), piece.size());
+            result.bytes += qint64(piece.size());
+            if (progress && !progress(result.bytes, size))
+                return cancelled();
+        }
+        result.utf8 = utf8.valid();
+        result.eolMode = lineEnds.mode();
+        result.charset = DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false, !result.utf8};
+        installDocument(editor, std::move(loader), result);
+        return result;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+LoadResult loadDocumentInCharset(QsciScintillaBase& editor, const QString& path, std::optional<Charset> chosen,
+                                 const LoadProgress& progress)
+{
+    try {
+        return loadInCharset(editor, path, chosen, progress);
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }

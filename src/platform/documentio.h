@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -46,7 +47,12 @@ struct LoadResult {
     // ways without a change, which the user is to be told; not for a binary file.
     bool lossy = false;
     FileStamp stamp;      // the version read: taken from the descriptor read, before the first byte
+    bool cancelled = false; // stopped by the progress callback; the editor kept its text
 };
+
+// Told, after each piece of a load, how many of the bytes are in (`done` of `total`); returns false
+// to stop the load. The new document is not the editor's yet, so the callback may run the event loop.
+using LoadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Makes the editor's document hold exactly the bytes of the file at `path`. The new document is built
 // off screen and replaces the old one only when the whole file was read, so on failure (missing,
@@ -58,7 +64,15 @@ struct LoadResult {
 // and 8-bit otherwise, and Enter inserts the file's first line end (CRLF when it has none).
 // QsciScintilla::document() does not know of the loaded document: it keeps naming the editor's first,
 // empty one (kept alive for that), so share or swap documents through Scintilla's messages instead.
-LoadResult loadDocument(QsciScintillaBase& editor, const QString& path);
+// The file is read and built a piece (a megabyte) at a time, telling `progress` after each; when it
+// returns false the load stops, the editor keeps its text and the result is `cancelled`. The editor
+// must outlive the call.
+LoadResult loadDocument(QsciScintillaBase& editor, const QString& path, const LoadProgress& progress = {});
+
+// Makes the editor's document hold exactly `bytes`, built as loadDocument builds a file's (the same
+// results, settings kept, caret at the start, unmodified, nothing to undo) and with the same progress
+// and stopping. The code page follows the bytes as for a file; a caller that knows better sets it.
+LoadResult loadBytes(QsciScintillaBase& editor, std::string_view bytes, const LoadProgress& progress = {});
 
 // Loads the file at `path` as loadDocument does, as text in its charset: the one `chosen`, or else
 // the one browsers would choose (core/charset: byte-order mark, declaration, UTF-8, guess, default).
@@ -69,8 +83,9 @@ LoadResult loadDocument(QsciScintillaBase& editor, const QString& path);
 // binarycontent) and names no charset by a byte-order mark, a declaration or `chosen` is loaded as
 // its bytes too. The charset's rules read only the first 64 KiB, so they cost a few milliseconds on a
 // file of any size.
+// Progress and stopping as for loadDocument.
 LoadResult loadDocumentInCharset(QsciScintillaBase& editor, const QString& path,
-                                 std::optional<Charset> chosen = std::nullopt);
+                                 std::optional<Charset> chosen = std::nullopt, const LoadProgress& progress = {});
 
 // Writes the document's bytes exactly to `path` through a temporary file beside it that replaces the
 // old file only when complete (the old file's permissions are kept; a symbolic link is written

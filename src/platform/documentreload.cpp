@@ -101,15 +101,17 @@ LoadResult reload(Sci& editor, const QString& path, bool undoable, const Load& l
 
 } // namespace
 
-LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable)
+LoadResult reloadDocument(Sci& editor, const QString& path, bool undoable, const LoadProgress& progress)
 {
-    return reload(editor, path, undoable, [](Sci& into, const QString& from) { return loadDocument(into, from); });
+    return reload(editor, path, undoable,
+                  [&progress](Sci& into, const QString& from) { return loadDocument(into, from, progress); });
 }
 
-LoadResult reloadDocumentInCharset(Sci& editor, const QString& path, bool undoable, std::optional<Charset> chosen)
+LoadResult reloadDocumentInCharset(Sci& editor, const QString& path, bool undoable, std::optional<Charset> chosen,
+                                   const LoadProgress& progress)
 {
-    return reload(editor, path, undoable, [chosen](Sci& into, const QString& from) {
-        return loadDocumentInCharset(into, from, chosen);
+    return reload(editor, path, undoable, [chosen, &progress](Sci& into, const QString& from) {
+        return loadDocumentInCharset(into, from, chosen, progress);
     });
 }
 

@@ -19,9 +19,12 @@ namespace scrivlet {
 // history: one undo brings the old text back (counting as modified, as it differs from the file),
 // redo the file's text. This keeps the old and the new text in memory; a reload that would not fit
 // in the memory left fails as an out-of-memory load and changes nothing.
-LoadResult reloadDocument(QsciScintillaBase& editor, const QString& path, bool undoable);
+//
+// `progress` is told as the file is read, as by loadDocument; stopping it changes nothing.
+LoadResult reloadDocument(QsciScintillaBase& editor, const QString& path, bool undoable,
+                          const LoadProgress& progress = {});
 // The same, with the file read as loadDocumentInCharset reads it.
 LoadResult reloadDocumentInCharset(QsciScintillaBase& editor, const QString& path, bool undoable,
-                                   std::optional<Charset> chosen);
+                                   std::optional<Charset> chosen, const LoadProgress& progress = {});
 
 } // namespace scrivlet

@@ -163,6 +163,48 @@ private slots:
 
         QVERIFY(saveDocument(*editor, out));
         QCOMPARE(readFile(out), bytes);
+
+        // The same bytes from memory (a recovered copy) make the same document.
+        editor->SendScintilla(Sci::SCI_SETTEXT, 0UL, "other");
+        const LoadResult fromMemory = loadBytes(*editor, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        QVERIFY(fromMemory.ok);
+        QCOMPARE(bytesOf(*editor), bytes);
+        QCOMPARE(fromMemory.utf8, utf8);
+        QCOMPARE(fromMemory.eolMode, eol);
+        QVERIFY(!modified(*editor));
+        QVERIFY(!editor->isUndoAvailable());
+    }
+
+    // Stopped by its progress callback, from a file or from memory, a load leaves the editor's text,
+    // modified flag and view as they were: every line still shown.
+    void stoppedLoadLeavesTheEditorAsItWas()
+    {
+        const QByteArray big = QByteArray("<p>line</p>\r\n").repeated(3 * kChunk / 13 + 1);
+        const QString in = dir.filePath(QStringLiteral("big.htm"));
+        writeFile(in, big);
+        QByteArray text;
+        for (int line = 0; line < 50; ++line)
+            text += "<p>" + QByteArray::number(line) + "</p>\r\n";
+        editor->resize(600, 400);
+        editor->show();
+        editor->SendScintilla(Sci::SCI_SETTEXT, 0UL, text.constData());
+        const long lastLine = editor->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+        for (const bool fromFile : {true, false}) {
+            QList<qint64> told;
+            const LoadProgress stopSecond = [&told](qint64 done, qint64 total) {
+                told << done << total;
+                return told.size() < 4;
+            };
+            const LoadResult result = fromFile
+                ? loadDocument(*editor, in, stopSecond)
+                : loadBytes(*editor, std::string_view(big.constData(), std::size_t(big.size())), stopSecond);
+            QVERIFY(!result.ok);
+            QVERIFY(result.cancelled);
+            QCOMPARE(told, (QList<qint64>{kChunk, big.size(), 2 * kChunk, big.size()}));
+            QCOMPARE(bytesOf(*editor), text);
+            QVERIFY(modified(*editor));
+            QCOMPARE(editor->SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lastLine)), lastLine);
+        }
     }
 
     // A page in its charset: shown as the converted text, saved unedited as the very same bytes.

@@ -87,6 +87,8 @@ private slots:
     void untouchedNewDocumentsAreNotOffered();
     void standsCentredOnTheMainWindow();
     void recoveredDocumentsSaveInTheirCharset();
+    void bigRecoveryShowsProgress_data();
+    void bigRecoveryShowsProgress();
 };
 
 void TstRecoveryOffer::offersTheWorkAndRecoversTheChosen()
@@ -221,6 +223,46 @@ void TstRecoveryOffer::recoveredDocumentsSaveInTheirCharset()
     }
     QCOMPARE(readFile(russian), QByteArray("<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>"));
     QCOMPARE(readFile(older), text);
+}
+
+void TstRecoveryOffer::bigRecoveryShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled: the copy stays for the next start") << true;
+    QTest::newRow("let run") << false;
+}
+
+void TstRecoveryOffer::bigRecoveryShowsProgress()
+{
+    QFETCH(bool, cancel);
+    AppFixture f(kStartDocument);
+    const QByteArray text = QByteArray("<p>typed and never saved</p>\r\n").repeated((8 << 20) / 30);
+    const QString folder = leaveDeadRun(f, {{{}, text}});
+    QVERIFY(!folder.isEmpty());
+    const QByteArray copy = readFile(folder + QStringLiteral("/doc-1.rec"));
+
+    AnsweringDialogs dialogs;
+    f.app->setDialogProvider(dialogs);
+    dialogs.answer = [](QDialog&) { return int(RecoveryDialog::Recover); };
+    ProgressWatch seen(cancel);
+    offerRecovery(*f.app);
+    AppFixture::settle();
+
+    QVERIFY(seen.shown);
+    QVERIFY2(seen.label.startsWith(QStringLiteral("Recovering New Document: \"typed and never saved")),
+             qPrintable(seen.label));
+    QVERIFY(dialogs.messages.isEmpty());
+    QVERIFY(!progressDialogLeft());
+    QCOMPARE(f.childCount(), 1);
+    if (cancel) {
+        // Nothing recovered: the start-up document stays, the old copy is kept whole.
+        QCOMPARE(documentBytes(*f.editor()), QByteArray(" "));
+        QCOMPARE(readFile(folder + QStringLiteral("/doc-1.rec")), copy);
+    } else {
+        QCOMPARE(documentBytes(*f.editor()), text);
+        QVERIFY(isModified(*f.editor()));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
 }
 
 QTEST_MAIN(TstRecoveryOffer)

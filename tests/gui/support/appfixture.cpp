@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
@@ -14,6 +17,7 @@
 #include "documents/mdiclient.h"
 #include "documents/recoveryjournal.h"
 #include "documents/scrivletedit.h"
+#include "documents/taskprogress.h"
 
 // The program's pictures live in the GUI library's resources, which a test must register itself.
 static void initResources() { Q_INIT_RESOURCE(scrivlet); }
@@ -100,6 +104,44 @@ void AppFixture::settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ProgressWatch::ProgressWatch(bool cancel)
+{
+    TaskProgress::setShowAfterMs(0);
+    auto* timer = new QTimer;
+    timer_.reset(timer);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, cancel, timer] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            shown = true;
+            label = dialog->labelText();
+            caption = dialog->windowTitle();
+            if (cancel)
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("Cancel"))
+                        button->click();
+            timer->stop();
+            return;
+        }
+    });
+    timer->start();
+}
+
+ProgressWatch::~ProgressWatch()
+{
+    TaskProgress::setShowAfterMs(500);
+}
+
+bool progressDialogLeft()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QProgressDialog*>(widget))
+            return true;
+    return false;
 }
 
 QByteArray documentBytes(TScrivletEdit& editor)

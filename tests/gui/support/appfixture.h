@@ -85,6 +85,26 @@ public:
     static void settle();
 };
 
+// Watches, while it lives, for a progress dialog shown while the program works, and records what the
+// user saw of it; presses its Cancel button when `cancel`. Progress shows at once meanwhile (instead
+// of after half a second), so that a few megabytes are enough to see it.
+class ProgressWatch {
+public:
+    explicit ProgressWatch(bool cancel);
+    ~ProgressWatch();
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+
+    bool shown = false;
+    QString label;
+    QString caption;
+
+private:
+    std::unique_ptr<QObject> timer_;
+};
+// Whether a progress dialog is left over.
+bool progressDialogLeft();
+
 // The document's bytes, exactly.
 QByteArray documentBytes(TScrivletEdit& editor);
 bool isModified(TScrivletEdit& editor);

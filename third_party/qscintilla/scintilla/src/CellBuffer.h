@@ -110,8 +110,10 @@ class CellBuffer {
 private:
 	bool hasStyles;
 	bool largeDocument;
-	SplitVector<char> substance;
-	SplitVector<char> style;
+	// Zeroed without being written: a document allocated at its final size costs no
+	// time until its text arrives, and styles are not touched until styled.
+	SplitVector<char, ZeroedAllocator<char>> substance;
+	SplitVector<char, ZeroedAllocator<char>> style;
 	bool readOnly;
 	bool utf8Substance;
 	int utf8LineEnds;

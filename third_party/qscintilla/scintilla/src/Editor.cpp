@@ -7679,7 +7679,8 @@ sptr_t Editor::WndProc(unsigned int iMessage, uptr_t wParam, sptr_t lParam) {
 			doc->AddRef();
 			doc->Allocate(static_cast<Sci::Position>(wParam));
 			doc->SetUndoCollection(false);
-			pcs = ContractionStateCreate(pdoc->IsLarge());
+			// The editor's view of its own document stays as it is: the loaded document gets
+			// its contraction state when it becomes the editor's (SetDocPointer).
 			return reinterpret_cast<sptr_t>(static_cast<ILoader *>(doc));
 		}
 
