@@ -12,4 +12,8 @@ class FileEditor;
 // reporting a browser that could not be started. `window` owns the questions.
 void previewInBrowser(QWidget& window, FileEditor& editor, const DocumentContext& context);
 
+// Opens `url` (an http address) in the browser the options choose, as Browser View would open a file,
+// reporting a browser that could not be started.
+void openUrlInBrowser(QWidget& window, const QString& url, const DocumentContext& context);
+
 } // namespace scrivlet
