@@ -44,7 +44,7 @@ TEST(LivePreviewTarget, ServesTheDocumentItsFilesAndItsVersion)
 TEST(LivePreviewTarget, RefusesWhatLeavesTheFolderOrGuessesTheToken)
 {
     const std::string t = "/" + kToken;
-    for (const std::string& path : {
+    for (const std::string& path : std::vector<std::string>{
              t + "/3/../secret.txt", t + "/3/%2e%2e/secret.txt", t + "/3/%2E%2E/secret.txt", t + "/3/.%2e/x",
              t + "/3/sub/../../x", t + "/3/./page.html", t + "/3/%2e/page.html", t + "/3/..%2fsecret.txt",
              t + "/3/a%2F..%2F..%2Fx", t + "/3/a%5C..%5Cx", t + "/3/a\\..\\x", t + "/3/x%00.png", t + "/3/.git/config",
@@ -56,7 +56,7 @@ TEST(LivePreviewTarget, RefusesWhatLeavesTheFolderOrGuessesTheToken)
         EXPECT_EQ(target.kind, Target::Kind::Refused) << path;
         EXPECT_EQ(target.status, 404) << path;
     }
-    for (const std::string& path : {t + "/3/%zz.png", t + "/3/x%2", t + "/3/x%"})
+    for (const std::string& path : std::vector<std::string>{t + "/3/%zz.png", t + "/3/x%2", t + "/3/x%"})
         EXPECT_EQ(resolve(path).status, 400) << path;
     // No token at all never matches an empty path segment.
     EXPECT_EQ(resolveTarget("", "//3/page.html", {}, [](int) { return &kPage; }).kind, Target::Kind::Refused);
@@ -120,9 +120,9 @@ TEST(LivePreviewScript, GoesBeforeTheLastBodyEndAndNeverBeforeTheDoctype)
         std::string_view page;
         std::size_t at;
     };
-    for (const Case& c : std::initializer_list<Case>{{"<!DOCTYPE html><p>x</body></html>", 18},
+    for (const Case& c : std::initializer_list<Case>{{"<!DOCTYPE html><p>x</body></html>", 19},
                                                      {"<p>x</BODY >", 4},
-                                                     {"<p></body><!-- </body> --></body>", 27},
+                                                     {"<p></body><!-- </body> --></body>", 26},
                                                      {"<!doctype html><p>x</html>", 19},
                                                      {"<!DOCTYPE html><p>x", 19},
                                                      {"", 0}})
@@ -158,7 +158,7 @@ TEST(LivePreviewFiles, ReadsOnlyRegularFilesInsideTheFolder)
     EXPECT_EQ(bytes, "PNG");
     EXPECT_TRUE(readFileBeneath(folder, "in.png", bytes, 1000)); // a link that stays inside
     EXPECT_EQ(bytes, "PNG");
-    for (const std::string& path : {"out.txt", "outdir/secret.txt", "img/up.txt", "img", "missing.png",
+    for (const std::string& path : std::vector<std::string>{"out.txt", "outdir/secret.txt", "img/up.txt", "img", "missing.png",
                                     "../../" + fs::path(outside.path()).filename().string() + "/secret.txt"}) {
         EXPECT_FALSE(readFileBeneath(folder, path, bytes, 1000)) << path;
         EXPECT_EQ(bytes, "") << path;
