@@ -14,7 +14,6 @@ namespace scrivlet {
 // (405). Every answer forbids caching, sniffing and sending the address on as a referrer (the URL
 // carries the run's secret).
 class PreviewServer : public QObject {
-    Q_OBJECT
 public:
     struct Request {
         QByteArray path;  // as sent, still percent-encoded
