@@ -1,10 +1,12 @@
 // The live preview: from the last key of a burst to the new text painted in a headless Chromium, for a
 // 100 KB and a 1 MB page (20 updates each; the typing pause of the preview is part of it, by design),
-// and the keystroke in a 100 MB document that is previewed, with the page fetched in every pause as a
+// measured by the page's own clock at its second animation frame, and the keystroke in a 100 MB
+// document that is previewed (beside the same keys before it is), with the page fetched in every pause as a
 // browser would, beside the time that fetch takes.
 // Usage: bench_livepreview [updates]
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTcpSocket>
@@ -50,7 +52,10 @@ void typeKey(QsciScintilla& editor)
 QByteArray page(qsizetype size)
 {
     const QByteArray head = "<!DOCTYPE html><html><body><p id=m>v</p>\r\n";
-    const QByteArray tail = "</body></html>\r\n";
+    // The page notes when the browser painted it: two animation frames after it was parsed.
+    const QByteArray tail = "<script>requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                            "window.paintedAt=performance.timeOrigin+performance.now();});});</script>"
+                            "</body></html>\r\n";
     return head + repeatedText(htmlLine, size - head.size() - tail.size()) + tail;
 }
 
@@ -79,27 +84,52 @@ void browserUpdates(scrivlet::TScrivletApp& app, const QString& folder, qsizetyp
     const scrivlet::Position caret = scrivlet::Position(page(size).indexOf("v</p>") + 1);
     editor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(caret));
     QString expected = QStringLiteral("v");
-    const QString read = QStringLiteral("var m=document.getElementById('m');return m?m.textContent:''");
+    const QString read = QStringLiteral(
+        "var m=document.getElementById('m'),n=performance.getEntriesByType('navigation')[0];"
+        "return [m?m.textContent:'',window.paintedAt||0,performance.timeOrigin,"
+        "performance.timeOrigin+n.requestStart,performance.timeOrigin+n.responseEnd,"
+        "performance.timeOrigin+((performance.getEntriesByName('first-contentful-paint')[0]||{}).startTime||0)]");
     std::vector<double> ms;
+    std::vector<double> firstPaint; // last key to the first paint of the new page (its top, new text)
+    std::vector<double> toReload, toAnswered, toPainted; // the parts: last key to the reload's start, to
+                                                         // the whole page received, to painted
     for (int i = 0; i < updates; ++i) {
         for (int key = 0; key < 3; ++key) { // a burst: three keys in quick succession
+            scrivlet::testing::HeadlessChromium::spin(30);
             typeKey(editor);
             expected += 'a';
-            scrivlet::testing::HeadlessChromium::spin(30);
         }
-        const Stopwatch sinceLastKey;
-        while (browser.run(read).toString() != expected && sinceLastKey.ms() < 10000)
-            scrivlet::testing::HeadlessChromium::spin(5);
-        // Painted: two animation frames after the new document has the text.
-        browser.runAsync(QStringLiteral(
-            "var done=arguments[arguments.length-1];requestAnimationFrame(function(){requestAnimationFrame(done);});"));
-        ms.push_back(sinceLastKey.ms());
+        const double lastKey = double(QDateTime::currentMSecsSinceEpoch());
+        QElapsedTimer waited;
+        waited.start();
+        double paintedAt = 0;
+        while (waited.elapsed() < 10000) {
+            const QJsonArray shown = browser.run(read).toArray();
+            if (shown.at(0).toString() == expected && shown.at(1).toDouble() > 0) {
+                paintedAt = shown.at(1).toDouble();
+                toReload.push_back(shown.at(2).toDouble() - lastKey);
+                toAnswered.push_back(shown.at(4).toDouble() - shown.at(2).toDouble());
+                toPainted.push_back(paintedAt - shown.at(4).toDouble());
+                firstPaint.push_back(shown.at(5).toDouble() - lastKey);
+                break;
+            }
+            scrivlet::testing::HeadlessChromium::spin(20);
+        }
+        if (paintedAt == 0) {
+            std::printf("live preview %lld KB: update %d never shown\n", (long long)(size >> 10), i);
+            return;
+        }
+        ms.push_back(paintedAt - lastKey);
         scrivlet::testing::HeadlessChromium::spin(100);
     }
-    std::printf("live preview %lld KB: last key to new text painted: median %.0f ms, p95 %.0f ms, max %.0f ms "
+    std::printf("live preview %lld KB: last key to the whole new page painted: median %.0f ms, p95 %.0f ms, max %.0f ms "
                 "(%d updates, %d ms pause included)\n",
                 (long long)(size >> 10), percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 1.0), updates,
                 scrivlet::LivePreview::PauseMs);
+    std::printf("  last key to the new page's first paint (the new text at its top): median %.0f ms, p95 %.0f ms\n",
+                percentile(firstPaint, 0.5), percentile(firstPaint, 0.95));
+    std::printf("  medians: last key to the reload %.0f ms, reload to the page received %.0f ms, to painted %.0f ms\n",
+                percentile(toReload, 0.5), percentile(toAnswered, 0.5), percentile(toPainted, 0.5));
     editor.setModified(false);
     child->close();
     waitForIdle();
@@ -136,8 +166,11 @@ void typingWhilePreviewed(scrivlet::TScrivletApp& app, const QString& folder)
         return;
     TMDIScrivletChild* child = openPage(*app.mainWindow(), path);
     scrivlet::TScrivletEdit& editor = *child->client;
-    const QString url = app.documentContext().livePreview->preview(editor);
     editor.SendScintilla(Sci::SCI_DOCUMENTEND);
+    std::vector<double> unpreviewed; // the same keys before the preview: the machine's own noise
+    for (int key = 0; key < 200; ++key)
+        unpreviewed.push_back(keystrokeMs(editor));
+    const QString url = app.documentContext().livePreview->preview(editor);
     std::vector<double> keys;
     std::vector<double> fetches;
     for (int burst = 0; burst < 10; ++burst) {
@@ -148,8 +181,10 @@ void typingWhilePreviewed(scrivlet::TScrivletApp& app, const QString& folder)
         fetches.push_back(fetchMs(url));
     }
     std::printf("live preview 100 MB: keystroke with the preview open: median %.2f ms, p95 %.2f ms, max %.2f ms "
-                "(%zu keys); page fetched in the pause: median %.0f ms\n",
+                "(%zu keys); without it: median %.2f ms, p95 %.2f ms, max %.2f ms; page fetched in the pause: "
+                "median %.0f ms\n",
                 percentile(keys, 0.5), percentile(keys, 0.95), percentile(keys, 1.0), keys.size(),
+                percentile(unpreviewed, 0.5), percentile(unpreviewed, 0.95), percentile(unpreviewed, 1.0),
                 percentile(fetches, 0.5));
     editor.setModified(false);
     child->close();

@@ -71,12 +71,12 @@ Target refused(int status)
     return target;
 }
 
-std::size_t findLastNoCase(std::string_view text, std::string_view needle)
+// The last place of `needle` (which starts with '<', a byte the search can skip to) in `text`,
+// compared without case. Fast enough for a page of any size: only each '<' is looked at closely.
+std::size_t findLastTagNoCase(std::string_view text, std::string_view needle)
 {
-    if (text.size() < needle.size())
-        return std::string_view::npos;
-    for (std::size_t at = text.size() - needle.size() + 1; at-- > 0;)
-        if (equalsNoCase(text.substr(at, needle.size()), needle))
+    for (std::size_t at = text.rfind('<'); at != std::string_view::npos; at = at == 0 ? std::string_view::npos : text.rfind('<', at - 1))
+        if (text.size() - at >= needle.size() && equalsNoCase(text.substr(at, needle.size()), needle))
             return at;
     return std::string_view::npos;
 }
@@ -244,9 +244,9 @@ std::string documentContentType(bool utf8Document, std::string_view pageStart)
 
 std::size_t scriptInsertionPoint(std::string_view page)
 {
-    if (const std::size_t body = findLastNoCase(page, "</body"); body != std::string_view::npos)
+    if (const std::size_t body = findLastTagNoCase(page, "</body"); body != std::string_view::npos)
         return body;
-    if (const std::size_t html = findLastNoCase(page, "</html"); html != std::string_view::npos)
+    if (const std::size_t html = findLastTagNoCase(page, "</html"); html != std::string_view::npos)
         return html;
     return page.size();
 }

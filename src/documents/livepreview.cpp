@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
+#include <new>
 #include <Qsci/qsciscintillabase.h>
 
 #include "core/fileio.h"
@@ -45,37 +46,31 @@ public:
         pause_.setSingleShot(true);
         pause_.setInterval(PauseMs);
         connect(&pause_, &QTimer::timeout, this, [this] { ++version; });
-        // Only a flag and a timer per change: the text is taken when the browser asks for it.
-        connect(&editor, &QsciScintilla::textChanged, this, [this] {
-            page_.clear();
-            pause_.start();
-        });
+        // Only a timer per change: the text is taken when the browser asks for it, and nothing the
+        // last answer held is freed on a key's path.
+        connect(&editor, &QsciScintilla::textChanged, &pause_, qOverload<>(&QTimer::start));
         connect(&editor, &FileEditor::fileSynced, this, [this] {
             pause_.stop();
-            page_.clear();
             ++version;
         });
     }
 
-    // The page as served: the document's bytes with the reload script added.
-    PreviewServer::Response page()
+    // The page as served now: the document's bytes with the reload script added, taken for this
+    // answer only (a browser asks once for each update).
+    PreviewServer::Response page() const
     {
-        if (page_.isEmpty() || pageVersion_ != version) { // the script names the version it was served at
-            const DocumentRuns runs = documentRuns(editor);
-            const std::string script = livepreview::reloadScript(version, PollMs);
-            QByteArray bytes;
-            bytes.reserve(qsizetype(runs[0].size() + runs[1].size() + script.size()));
-            bytes.append(runs[0].data(), qsizetype(runs[0].size()));
-            bytes.append(runs[1].data(), qsizetype(runs[1].size()));
-            const std::size_t at = livepreview::scriptInsertionPoint(std::string_view(bytes.constData(), bytes.size()));
-            const bool utf8 = editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
-            contentType_ = QByteArray::fromStdString(
-                livepreview::documentContentType(utf8, std::string_view(bytes.constData(), bytes.size())));
-            bytes.insert(qsizetype(at), script.data(), qsizetype(script.size()));
-            page_ = bytes;
-            pageVersion_ = version;
-        }
-        return {200, contentType_, page_};
+        const DocumentRuns runs = documentRuns(editor);
+        const std::string script = livepreview::reloadScript(version, PollMs);
+        QByteArray bytes;
+        bytes.reserve(qsizetype(runs[0].size() + runs[1].size() + script.size()));
+        bytes.append(runs[0].data(), qsizetype(runs[0].size()));
+        bytes.append(runs[1].data(), qsizetype(runs[1].size()));
+        const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+        const std::size_t at = livepreview::scriptInsertionPoint(text);
+        const bool utf8 = editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
+        const QByteArray type = QByteArray::fromStdString(livepreview::documentContentType(utf8, text));
+        bytes.insert(qsizetype(at), script.data(), qsizetype(script.size()));
+        return {200, type, bytes};
     }
 
     FileEditor& editor;
@@ -84,9 +79,6 @@ public:
 
 private:
     QTimer pause_;
-    QByteArray page_; // empty: stale (changed since it was taken)
-    QByteArray contentType_;
-    unsigned long long pageVersion_ = 0;
 };
 
 LivePreview::LivePreview(QObject* parent) : QObject(parent)
@@ -157,7 +149,11 @@ PreviewServer::Response LivePreview::answer(const PreviewServer::Request& reques
     if (target.kind == livepreview::Target::Kind::Document) {
         if (target.versionQuery)
             return {200, "text/plain; charset=utf-8", QByteArray::number(entry.version)};
-        return entry.page();
+        try {
+            return entry.page();
+        } catch (const std::bad_alloc&) { // no room for a copy of the text now; the next update tries again
+            return {503, "text/plain; charset=utf-8", {}};
+        }
     }
     const fileio::FileDescriptor folder = fileio::openFolder(servedFolder(entry.editor));
     std::string bytes;
