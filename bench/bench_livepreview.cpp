@@ -81,6 +81,19 @@ void browserUpdates(scrivlet::TScrivletApp& app, const QString& folder, qsizetyp
         std::printf("live preview %lld KB: no headless browser\n", (long long)(size >> 10));
         return;
     }
+    // The browser's own floor: the same page from its file, navigation start to painted.
+    std::vector<double> floor;
+    for (int i = 0; i < 5; ++i) {
+        browser.open(QUrl::fromLocalFile(path).toString());
+        QElapsedTimer waited;
+        waited.start();
+        double painted = 0;
+        while ((painted = browser.run(QStringLiteral("return (window.paintedAt||0)-performance.timeOrigin")).toDouble()) <= 0
+               && waited.elapsed() < 10000)
+            scrivlet::testing::HeadlessChromium::spin(20);
+        floor.push_back(painted);
+    }
+    browser.open(url);
     const scrivlet::Position caret = scrivlet::Position(page(size).indexOf("v</p>") + 1);
     editor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(caret));
     QString expected = QStringLiteral("v");
@@ -128,6 +141,7 @@ void browserUpdates(scrivlet::TScrivletApp& app, const QString& folder, qsizetyp
                 scrivlet::LivePreview::PauseMs);
     std::printf("  last key to the new page's first paint (the new text at its top): median %.0f ms, p95 %.0f ms\n",
                 percentile(firstPaint, 0.5), percentile(firstPaint, 0.95));
+    std::printf("  the same page loaded from its file, navigation to painted: median %.0f ms\n", percentile(floor, 0.5));
     std::printf("  medians: last key to the reload %.0f ms, reload to the page received %.0f ms, to painted %.0f ms\n",
                 percentile(toReload, 0.5), percentile(toAnswered, 0.5), percentile(toPainted, 0.5));
     editor.setModified(false);

@@ -158,12 +158,13 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
         {"Ctrl+N", cmd::CmFileNew}, {"Ctrl+O", cmd::CmFileOpen}, {"Ctrl+Shift+S", cmd::CmFileSaveAs},
         {"Ctrl+P", cmd::CmFilePrint}, {"Ctrl+Q", cmd::CmExit}, {"Ctrl+F", cmd::CmEditFind},
         {"Ctrl+G", cmd::CmEditFindNext}, {"Shift+F3", cmd::CmEditFindPrev},
+        {"Ctrl+Shift+B", cmd::CmLivePreview},
     };
     std::map<std::string, CommandId> bound;
     for (const Accelerator& accel : acceleratorTable())
         bound[std::string(accel.keyText)] = accel.command;
     EXPECT_EQ(bound, expected);
-    EXPECT_EQ(acceleratorTable().size(), 29u);
+    EXPECT_EQ(acceleratorTable().size(), 30u);
 
     // A label's key text must be the key that really sends the item's command; "Del" and "Alt+F4"
     // are handled outside the table.
