@@ -53,9 +53,10 @@ QByteArray page(qsizetype size)
 {
     const QByteArray head = "<!DOCTYPE html><html><body><p id=m>v</p>\r\n";
     // The page notes when the browser painted it: two animation frames after it was parsed.
-    const QByteArray tail = "<script>requestAnimationFrame(function(){requestAnimationFrame(function(){"
-                            "window.paintedAt=performance.timeOrigin+performance.now();});});</script>"
-                            "</body></html>\r\n";
+    const QByteArray tail =
+        "<script>requestAnimationFrame(function(){requestAnimationFrame(function(){"
+        "window.paintedAt=performance.timeOrigin+performance.now();});});</script>"
+        "</body></html>\r\n";
     return head + repeatedText(htmlLine, size - head.size() - tail.size()) + tail;
 }
 
@@ -88,7 +89,8 @@ void browserUpdates(scrivlet::TScrivletApp& app, const QString& folder, qsizetyp
         QElapsedTimer waited;
         waited.start();
         double painted = 0;
-        while ((painted = browser.run(QStringLiteral("return (window.paintedAt||0)-performance.timeOrigin")).toDouble()) <= 0
+        while ((painted = browser.run(QStringLiteral("return (window.paintedAt||0)-performance.timeOrigin")).toDouble())
+                   <= 0
                && waited.elapsed() < 10000)
             scrivlet::testing::HeadlessChromium::spin(20);
         floor.push_back(painted);
@@ -135,13 +137,15 @@ void browserUpdates(scrivlet::TScrivletApp& app, const QString& folder, qsizetyp
         ms.push_back(paintedAt - lastKey);
         scrivlet::testing::HeadlessChromium::spin(100);
     }
-    std::printf("live preview %lld KB: last key to the whole new page painted: median %.0f ms, p95 %.0f ms, max %.0f ms "
-                "(%d updates, %d ms pause included)\n",
-                (long long)(size >> 10), percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 1.0), updates,
-                scrivlet::LivePreview::PauseMs);
+    std::printf(
+        "live preview %lld KB: last key to the whole new page painted: median %.0f ms, p95 %.0f ms, max %.0f ms "
+        "(%d updates, %d ms pause included)\n",
+        (long long)(size >> 10), percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 1.0), updates,
+        scrivlet::LivePreview::PauseMs);
     std::printf("  last key to the new page's first paint (the new text at its top): median %.0f ms, p95 %.0f ms\n",
                 percentile(firstPaint, 0.5), percentile(firstPaint, 0.95));
-    std::printf("  the same page loaded from its file, navigation to painted: median %.0f ms\n", percentile(floor, 0.5));
+    std::printf("  the same page loaded from its file, navigation to painted: median %.0f ms\n",
+                percentile(floor, 0.5));
     std::printf("  medians: last key to the reload %.0f ms, reload to the page received %.0f ms, to painted %.0f ms\n",
                 percentile(toReload, 0.5), percentile(toAnswered, 0.5), percentile(toPainted, 0.5));
     editor.setModified(false);
@@ -194,12 +198,12 @@ void typingWhilePreviewed(scrivlet::TScrivletApp& app, const QString& folder)
         scrivlet::testing::HeadlessChromium::spin(scrivlet::LivePreview::PauseMs + 50);
         fetches.push_back(fetchMs(url));
     }
-    std::printf("live preview 100 MB: keystroke with the preview open: median %.2f ms, p95 %.2f ms, max %.2f ms "
-                "(%zu keys); without it: median %.2f ms, p95 %.2f ms, max %.2f ms; page fetched in the pause: "
-                "median %.0f ms\n",
-                percentile(keys, 0.5), percentile(keys, 0.95), percentile(keys, 1.0), keys.size(),
-                percentile(unpreviewed, 0.5), percentile(unpreviewed, 0.95), percentile(unpreviewed, 1.0),
-                percentile(fetches, 0.5));
+    std::printf(
+        "live preview 100 MB: keystroke with the preview open: median %.2f ms, p95 %.2f ms, max %.2f ms "
+        "(%zu keys); without it: median %.2f ms, p95 %.2f ms, max %.2f ms; page fetched in the pause: "
+        "median %.0f ms\n",
+        percentile(keys, 0.5), percentile(keys, 0.95), percentile(keys, 1.0), keys.size(), percentile(unpreviewed, 0.5),
+        percentile(unpreviewed, 0.95), percentile(unpreviewed, 1.0), percentile(fetches, 0.5));
     editor.setModified(false);
     child->close();
     waitForIdle();

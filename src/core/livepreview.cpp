@@ -15,13 +15,15 @@ namespace scrivlet::livepreview {
 
 namespace {
 
-char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c)
+{
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The same answer time whatever prefix of the token a guess gets right.
@@ -75,7 +77,8 @@ Target refused(int status)
 // compared without case. Fast enough for a page of any size: only each '<' is looked at closely.
 std::size_t findLastTagNoCase(std::string_view text, std::string_view needle)
 {
-    for (std::size_t at = text.rfind('<'); at != std::string_view::npos; at = at == 0 ? std::string_view::npos : text.rfind('<', at - 1))
+    for (std::size_t at = text.rfind('<'); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : text.rfind('<', at - 1))
         if (text.size() - at >= needle.size() && equalsNoCase(text.substr(at, needle.size()), needle))
             return at;
     return std::string_view::npos;
@@ -233,8 +236,8 @@ std::string documentContentType(bool utf8Document, std::string_view pageStart)
             ++i;
         std::size_t end = i;
         while (end < element.size()
-               && (std::isalnum(static_cast<unsigned char>(element[end])) || element[end] == '-'
-                   || element[end] == '_' || element[end] == '.' || element[end] == ':'))
+               && (std::isalnum(static_cast<unsigned char>(element[end])) || element[end] == '-' || element[end] == '_'
+                   || element[end] == '.' || element[end] == ':'))
             ++end;
         if (end > i)
             return "text/html; charset=" + std::string(element.substr(i, end - i));
@@ -264,8 +267,7 @@ std::string reloadScript(unsigned long long version, int pollMs)
            + "';function poll(){fetch(u,{cache:'no-store'}).then(function(r){return r.text();}).then("
              "function(t){if(+t!==v){try{sessionStorage.setItem(k,scrollX+','+scrollY);}catch(e){}"
              "location.reload();}else setTimeout(poll,"
-           + poll + ");},function(){setTimeout(poll," + poll + "*10);});}setTimeout(poll," + poll
-           + ");})();</script>";
+           + poll + ");},function(){setTimeout(poll," + poll + "*10);});}setTimeout(poll," + poll + ");})();</script>";
 }
 
 namespace {

@@ -29,8 +29,8 @@ std::vector<MenuItem> buildMenuBar()
     using namespace cmd;
     return {
         popup("&File", {item(CmFileNew), item(CmFileOpen), separator(), item(CmFileSave), item(CmFileSaveAs),
-                        separator(), item(CmFilePrint), item(CmFilePrintSetup), separator(), item(CmBrowserView), item(CmLivePreview),
-                        separator(), item(CmExit)}),
+                        separator(), item(CmFilePrint), item(CmFilePrintSetup), separator(), item(CmBrowserView),
+                        item(CmLivePreview), separator(), item(CmExit)}),
         separator(),
         popup("&Edit", {item(CmEditUndo), separator(), item(CmEditFind), item(CmEditReplace), item(CmNext),
                         separator(), item(CmEditCut), item(CmEditCopy), item(CmEditPaste), separator(),

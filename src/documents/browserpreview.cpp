@@ -103,7 +103,8 @@ void openUrlInBrowser(QWidget& window, const QString& url, const DocumentContext
 {
     const std::string address = url.toStdString();
     // The address stands where a file name would: the desktop opens it, an external browser gets it last.
-    const BrowserLaunch launch = browserLaunch(context.systemBrowser(), context.browserPath(), address, isExecutableFile);
+    const BrowserLaunch launch =
+        browserLaunch(context.systemBrowser(), context.browserPath(), address, isExecutableFile);
     if (!startBrowser(launch, address))
         context.dialogProvider().message(&window, QStringLiteral("Scrivlet"),
                                          QString::fromStdString(browserFailureText(launch)), QMessageBox::Warning,

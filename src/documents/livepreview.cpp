@@ -6,8 +6,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
-#include <new>
 #include <Qsci/qsciscintillabase.h>
+#include <new>
 
 #include "core/fileio.h"
 #include "core/livepreview.h"
@@ -96,9 +96,8 @@ QString LivePreview::preview(FileEditor& editor)
         if (&entry->editor == &editor)
             return urlOf(*entry);
     if (!server_) {
-        auto server = std::make_unique<PreviewServer>([this](const PreviewServer::Request& request) {
-            return answer(request);
-        });
+        auto server =
+            std::make_unique<PreviewServer>([this](const PreviewServer::Request& request) { return answer(request); });
         if (!server->listen())
             return {};
         server_ = std::move(server);
@@ -136,7 +135,8 @@ PreviewServer::Response LivePreview::answer(const PreviewServer::Request& reques
 {
     std::string name;
     const livepreview::Target target = livepreview::resolveTarget(
-        token_, request.path.toStdString(), request.query.toStdString(), [this, &name](int number) -> const std::string* {
+        token_, request.path.toStdString(), request.query.toStdString(),
+        [this, &name](int number) -> const std::string* {
             const auto found = entries_.find(number);
             if (found == entries_.end())
                 return nullptr;
@@ -159,8 +159,10 @@ PreviewServer::Response LivePreview::answer(const PreviewServer::Request& reques
     std::string bytes;
     if (!folder.isOpen() || !livepreview::readFileBeneath(folder, target.path, bytes, MaxFileBytes))
         return {404, "text/plain; charset=utf-8", {}};
-    return {200, QByteArray(livepreview::mediaType(target.path).data(), qsizetype(livepreview::mediaType(target.path).size())),
-            QByteArray::fromStdString(bytes)};
+    return {
+        200,
+        QByteArray(livepreview::mediaType(target.path).data(), qsizetype(livepreview::mediaType(target.path).size())),
+        QByteArray::fromStdString(bytes)};
 }
 
 } // namespace scrivlet

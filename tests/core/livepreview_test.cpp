@@ -30,11 +30,12 @@ TEST(LivePreviewTarget, ServesTheDocumentItsFilesAndItsVersion)
         std::string path;
         std::string file;
     };
-    for (const Case& c : std::vector<Case>{{"/3/img.png", "img.png"},
-                                           {"/3/css/site.css", "css/site.css"},
-                                           {"/3/my%20picture%23.png", "my picture#.png"},
-                                           {"/3/sub/page.html", "sub/page.html"},
-                                           {"/3/caf%C3%A9.jpg", "caf\xC3\xA9.jpg"}}) {
+    for (const Case& c : std::vector<Case>{
+             {"/3/img.png", "img.png"},
+             {"/3/css/site.css", "css/site.css"},
+             {"/3/my%20picture%23.png", "my picture#.png"},
+             {"/3/sub/page.html", "sub/page.html"},
+             {"/3/caf%C3%A9.jpg", "caf\xC3\xA9.jpg"}}) {
         const Target file = resolve("/" + kToken + c.path);
         EXPECT_EQ(file.kind, Target::Kind::File) << c.path;
         EXPECT_EQ(file.path, c.file) << c.path;
@@ -45,13 +46,35 @@ TEST(LivePreviewTarget, RefusesWhatLeavesTheFolderOrGuessesTheToken)
 {
     const std::string t = "/" + kToken;
     for (const std::string& path : std::vector<std::string>{
-             t + "/3/../secret.txt", t + "/3/%2e%2e/secret.txt", t + "/3/%2E%2E/secret.txt", t + "/3/.%2e/x",
-             t + "/3/sub/../../x", t + "/3/./page.html", t + "/3/%2e/page.html", t + "/3/..%2fsecret.txt",
-             t + "/3/a%2F..%2F..%2Fx", t + "/3/a%5C..%5Cx", t + "/3/a\\..\\x", t + "/3/x%00.png", t + "/3/.git/config",
-             t + "/3/.htpasswd", t + "/3//etc/passwd", t + "/3/", t + "/3/sub/", t + "/3", t + "/4/page.html",
-             t + "/03x/page.html", t + "/99999999999/page.html", "/" + kToken.substr(1) + "/3/page.html",
-             "/" + kToken + "0/3/page.html", "/0123456789abcdef0123456789abcdeF/3/page.html", "//3/page.html",
-             "/3/page.html", "/", "", "page.html"}) {
+             t + "/3/../secret.txt",
+             t + "/3/%2e%2e/secret.txt",
+             t + "/3/%2E%2E/secret.txt",
+             t + "/3/.%2e/x",
+             t + "/3/sub/../../x",
+             t + "/3/./page.html",
+             t + "/3/%2e/page.html",
+             t + "/3/..%2fsecret.txt",
+             t + "/3/a%2F..%2F..%2Fx",
+             t + "/3/a%5C..%5Cx",
+             t + "/3/a\\..\\x",
+             t + "/3/x%00.png",
+             t + "/3/.git/config",
+             t + "/3/.htpasswd",
+             t + "/3//etc/passwd",
+             t + "/3/",
+             t + "/3/sub/",
+             t + "/3",
+             t + "/4/page.html",
+             t + "/03x/page.html",
+             t + "/99999999999/page.html",
+             "/" + kToken.substr(1) + "/3/page.html",
+             "/" + kToken + "0/3/page.html",
+             "/0123456789abcdef0123456789abcdeF/3/page.html",
+             "//3/page.html",
+             "/3/page.html",
+             "/",
+             "",
+             "page.html"}) {
         const Target target = resolve(path);
         EXPECT_EQ(target.kind, Target::Kind::Refused) << path;
         EXPECT_EQ(target.status, 404) << path;
@@ -64,13 +87,13 @@ TEST(LivePreviewTarget, RefusesWhatLeavesTheFolderOrGuessesTheToken)
 
 TEST(LivePreviewHost, OnlyLoopbackNames)
 {
-    for (const std::string_view host : {"127.0.0.1", "127.0.0.1:8080", "localhost", "LocalHost:1", "[::1]",
-                                        "[::1]:65535"})
+    for (const std::string_view host :
+         {"127.0.0.1", "127.0.0.1:8080", "localhost", "LocalHost:1", "[::1]", "[::1]:65535"})
         EXPECT_TRUE(isLoopbackHost(host)) << host;
     for (const std::string_view host :
-         {"", "evil.example", "evil.example:80", "127.0.0.1.evil.example", "localhost.evil.example",
-          "127.0.0.2", "0.0.0.0", "192.168.1.2:80", "[::1]evil", "[::1", "127.0.0.1:", "127.0.0.1:80x",
-          "127.0.0.1:1:2", "localhost@evil.example", "[::ffff:7f00:1]"})
+         {"", "evil.example", "evil.example:80", "127.0.0.1.evil.example", "localhost.evil.example", "127.0.0.2",
+          "0.0.0.0", "192.168.1.2:80", "[::1]evil", "[::1", "127.0.0.1:", "127.0.0.1:80x", "127.0.0.1:1:2",
+          "localhost@evil.example", "[::ffff:7f00:1]"})
         EXPECT_FALSE(isLoopbackHost(host)) << host;
 }
 
@@ -79,18 +102,19 @@ TEST(LivePreviewMediaType, ByExtensionWithoutCase)
     struct Case {
         std::string_view name, type;
     };
-    for (const Case& c : std::initializer_list<Case>{{"a.html", "text/html"},
-                                                     {"a.HTM", "text/html"},
-                                                     {"css/site.css", "text/css"},
-                                                     {"app.js", "text/javascript"},
-                                                     {"p.PNG", "image/png"},
-                                                     {"p.jpeg", "image/jpeg"},
-                                                     {"p.svg", "image/svg+xml"},
-                                                     {"f.woff2", "font/woff2"},
-                                                     {"x.tar.gz", "application/octet-stream"},
-                                                     {"Makefile", "application/octet-stream"},
-                                                     {"dir.png/readme", "application/octet-stream"},
-                                                     {".css", "application/octet-stream"}})
+    for (const Case& c : std::initializer_list<Case>{
+             {"a.html", "text/html"},
+             {"a.HTM", "text/html"},
+             {"css/site.css", "text/css"},
+             {"app.js", "text/javascript"},
+             {"p.PNG", "image/png"},
+             {"p.jpeg", "image/jpeg"},
+             {"p.svg", "image/svg+xml"},
+             {"f.woff2", "font/woff2"},
+             {"x.tar.gz", "application/octet-stream"},
+             {"Makefile", "application/octet-stream"},
+             {"dir.png/readme", "application/octet-stream"},
+             {".css", "application/octet-stream"}})
         EXPECT_EQ(mediaType(c.name), c.type) << c.name;
 }
 
@@ -103,8 +127,7 @@ TEST(LivePreviewCharset, UnicodeOrWhatAnEightBitPageDeclares)
     for (const Case& c : std::initializer_list<Case>{
              {"<p>caf\xE9", "text/html; charset=ISO-8859-1"},
              {"<head><meta charset=\"windows-1250\"></head>", "text/html; charset=windows-1250"},
-             {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=koi8-r\">",
-              "text/html; charset=koi8-r"},
+             {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=koi8-r\">", "text/html; charset=koi8-r"},
              {"<meta name=x><meta charset='iso-8859-15'>", "text/html; charset=iso-8859-15"},
              {"<meta charset=\"x\"; onload=alert(1)>", "text/html; charset=x"},
              {"<meta charset=\"\r\nX-Evil: 1\">", "text/html; charset=ISO-8859-1"}})
@@ -120,12 +143,13 @@ TEST(LivePreviewScript, GoesBeforeTheLastBodyEndAndNeverBeforeTheDoctype)
         std::string_view page;
         std::size_t at;
     };
-    for (const Case& c : std::initializer_list<Case>{{"<!DOCTYPE html><p>x</body></html>", 19},
-                                                     {"<p>x</BODY >", 4},
-                                                     {"<p></body><!-- </body> --></body>", 26},
-                                                     {"<!doctype html><p>x</html>", 19},
-                                                     {"<!DOCTYPE html><p>x", 19},
-                                                     {"", 0}})
+    for (const Case& c : std::initializer_list<Case>{
+             {"<!DOCTYPE html><p>x</body></html>", 19},
+             {"<p>x</BODY >", 4},
+             {"<p></body><!-- </body> --></body>", 26},
+             {"<!doctype html><p>x</html>", 19},
+             {"<!DOCTYPE html><p>x", 19},
+             {"", 0}})
         EXPECT_EQ(scriptInsertionPoint(c.page), c.at) << c.page;
     const std::string script = reloadScript(42, 100);
     EXPECT_EQ(script.rfind("<script>", 0), 0u);
@@ -158,8 +182,9 @@ TEST(LivePreviewFiles, ReadsOnlyRegularFilesInsideTheFolder)
     EXPECT_EQ(bytes, "PNG");
     EXPECT_TRUE(readFileBeneath(folder, "in.png", bytes, 1000)); // a link that stays inside
     EXPECT_EQ(bytes, "PNG");
-    for (const std::string& path : std::vector<std::string>{"out.txt", "outdir/secret.txt", "img/up.txt", "img", "missing.png",
-                                    "../../" + fs::path(outside.path()).filename().string() + "/secret.txt"}) {
+    for (const std::string& path :
+         std::vector<std::string>{"out.txt", "outdir/secret.txt", "img/up.txt", "img", "missing.png",
+                                  "../../" + fs::path(outside.path()).filename().string() + "/secret.txt"}) {
         EXPECT_FALSE(readFileBeneath(folder, path, bytes, 1000)) << path;
         EXPECT_EQ(bytes, "") << path;
     }

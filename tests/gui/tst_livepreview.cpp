@@ -116,9 +116,15 @@ void replaceText(TScrivletEdit& editor, const QByteArray& text)
 }
 
 // The path part of `url`, as sent.
-QByteArray pathOf(const QString& url) { return QUrl(url).path(QUrl::FullyEncoded).toUtf8(); }
+QByteArray pathOf(const QString& url)
+{
+    return QUrl(url).path(QUrl::FullyEncoded).toUtf8();
+}
 
-quint16 portOf(const QString& url) { return quint16(QUrl(url).port()); }
+quint16 portOf(const QString& url)
+{
+    return quint16(QUrl(url).port());
+}
 
 } // namespace
 
@@ -233,8 +239,8 @@ void TestLivePreview::pageFollowsTypingInARealBrowser()
     TScrivletEdit& editor = *child->client;
     // A tall page, so that it can be scrolled, with a picture beside it.
     const QByteArray tall = "<div style=\"height:5000px\">tall</div>";
-    replaceText(editor, "<!DOCTYPE html><html><body><p id=m>first unsaved</p><img src=\"pic.png\">" + tall
-                            + "</body></html>");
+    replaceText(editor,
+                "<!DOCTYPE html><html><body><p id=m>first unsaved</p><img src=\"pic.png\">" + tall + "</body></html>");
     const QString url = f.app->documentContext().livePreview->preview(editor);
     QVERIFY(!url.isEmpty());
 
@@ -250,7 +256,9 @@ void TestLivePreview::pageFollowsTypingInARealBrowser()
     const Position at = Position(documentBytes(editor).indexOf("first unsaved") + 5);
     editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
     QTest::keyClicks(&editor, QStringLiteral(" typed"));
-    const auto shown = [&] { return browser.run("var m=document.getElementById('m');return m?m.textContent:''").toString(); };
+    const auto shown = [&] {
+        return browser.run("var m=document.getElementById('m');return m?m.textContent:''").toString();
+    };
     QTRY_COMPARE_WITH_TIMEOUT(shown(), QString("first typed unsaved"), 5000);
     QTRY_COMPARE(browser.run("return window.scrollY").toInt(), 1500);
     QVERIFY(isModified(editor));

@@ -25,8 +25,7 @@ public:
     // Whether chromedriver and chromium are installed.
     static bool available()
     {
-        return !QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty()
-               && !chromiumPath().isEmpty();
+        return !QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty() && !chromiumPath().isEmpty();
     }
 
     static QString chromiumPath()
