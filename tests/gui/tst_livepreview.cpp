@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
@@ -132,6 +133,7 @@ class TestLivePreview : public QObject {
     Q_OBJECT
 private slots:
     void servesUnsavedTextAndRefusesEverythingElse();
+    void untitledAndEightBitPages();
     void pageFollowsTypingInARealBrowser();
 };
 
@@ -226,6 +228,45 @@ void TestLivePreview::servesUnsavedTextAndRefusesEverythingElse()
     AppFixture::settle();
     QTRY_VERIFY(!f.app->documentContext().livePreview->isServing());
     QCOMPARE(get(port, page).status, 0);
+}
+
+void TestLivePreview::untitledAndEightBitPages()
+{
+    AppFixture f;
+    // An untitled page's relative links resolve in the start folder, the program's current folder.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(f.dir.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    writeFile(f.path(QStringLiteral("start.png")), pngBytes());
+    TMDIScrivletChild* untitled = f.documentArea()->OpenFile(nullptr);
+    QVERIFY(untitled);
+    replaceText(*untitled->client, "<p>new page</p><img src=start.png>");
+    const QString url = f.app->documentContext().livePreview->preview(*untitled->client);
+    QVERIFY2(url.endsWith(QStringLiteral("/untitled.html")), qPrintable(url));
+    const QByteArray page = pathOf(url);
+    const QByteArray base = page.left(page.lastIndexOf('/') + 1);
+    const HttpAnswer served = get(portOf(url), page);
+    QCOMPARE(served.status, 200);
+    QVERIFY(served.body.startsWith("<p>new page</p><img src=start.png><script>"));
+    QCOMPARE(get(portOf(url), base + "start.png").body, pngBytes());
+
+    // A page of 8-bit text goes out as the bytes it is, with the charset it declares, or Latin-1.
+    struct Case {
+        QByteArray bytes, type;
+    };
+    for (const Case& c : {Case{"<meta charset=windows-1250><p>\xE8"
+                               "esky</p>",
+                               "text/html; charset=windows-1250"},
+                          Case{"<p>caf\xE9</p>", "text/html; charset=ISO-8859-1"}}) {
+        const QString file = f.path(QStringLiteral("latin-%1.html").arg(c.type.size()));
+        writeFile(file, c.bytes);
+        TMDIScrivletChild* child = f.documentArea()->OpenFile(QFile::encodeName(file).constData());
+        QVERIFY(child);
+        const QString address = f.app->documentContext().livePreview->preview(*child->client);
+        const HttpAnswer answer = get(portOf(address), pathOf(address));
+        QCOMPARE(answer.header("Content-Type"), c.type);
+        QVERIFY(answer.body.startsWith(c.bytes + "<script>"));
+    }
 }
 
 void TestLivePreview::pageFollowsTypingInARealBrowser()
