@@ -54,10 +54,8 @@ private:
                                 {"Cache-Control", "no-store"},
                                 {"X-Content-Type-Options", "nosniff"},
                                 {"Referrer-Policy", "no-referrer"}});
-        if (!head)
+        if (!head) // a HEAD answer has the headers of the GET answer and no body
             responder.writeBody(response.body);
-        else
-            responder.writeBody(QByteArray());
     }
 
     Handler handler_;
