@@ -28,3 +28,8 @@ echo
 echo "== bench_handover on an X server (xcb under Xvfb)"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$BUILD_DIR/bench/bench_handover" "$BUILD_DIR/scrivlet" \
     2> >(grep -v -e propagateSizeHints >&2)
+# The live preview in a headless Chromium (offscreen platform), and typing in a previewed 100 MB page.
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target bench_livepreview
+echo
+echo "== bench_livepreview"
+"$BUILD_DIR/bench/bench_livepreview" 20 2> >(grep -v -e propagateSizeHints >&2)

@@ -43,6 +43,7 @@ TScrivletApp::TScrivletApp(const std::string& settingsFile, int mruSize, DialogP
     loadSettings(settings_, settingsFile, mruSize);
     context_.options = &settings_;
     context_.dialogs = &dialogs;
+    context_.livePreview = &livePreview_;
     context_.recordRecentFile = [this](const std::string& path) { recentFiles_.SaveMenuChoice(path); };
 }
 

@@ -7,6 +7,7 @@
 #include "core/recentfiles.h"
 #include "core/settings.h"
 #include "documents/documentcontext.h"
+#include "documents/livepreview.h"
 #include "platform/responsetable.h"
 
 namespace scrivlet {
@@ -66,6 +67,7 @@ private:
     SettingsRecord settings_;
     TRecentFiles recentFiles_;
     DocumentContext context_;
+    LivePreview livePreview_; // outlives the documents it serves
     std::unique_ptr<TScrivletFrame> frame_;
 };
 

@@ -43,11 +43,10 @@ bool startWords(const std::vector<std::string>& words)
     return QProcess::startDetached(fromBytes(words.front()), arguments);
 }
 
-// Opens `file` in the user's web browser: $BROWSER, else the desktop's default web browser, and only
-// when neither names one, the desktop's handler for the file (which may be an editor, not a browser).
-bool openInWebBrowser(const std::string& file)
+// Opens `url` in the user's web browser: $BROWSER, else the desktop's default web browser, and only
+// when neither names one, the desktop's handler for it (for a file, possibly an editor, not a browser).
+bool openInWebBrowser(const std::string& url)
 {
-    const std::string url = fileUrl(file);
     for (const std::vector<std::string>& command : browserVariableCommands(qgetenv("BROWSER").toStdString()))
         if (programExists(command.front()))
             return startWords(withUrl(command, url));
@@ -59,12 +58,13 @@ bool openInWebBrowser(const std::string& file)
            || QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromLatin1(qurl.toEncoded())});
 }
 
-// Starts the browser as decided; false when nothing could be started.
-bool startBrowser(const BrowserLaunch& launch)
+// Starts the browser as decided; false when nothing could be started. `url` is what the desktop's
+// browser opens.
+bool startBrowser(const BrowserLaunch& launch, const std::string& url)
 {
     switch (launch.kind) {
     case BrowserLaunch::Kind::OpenWithDesktop:
-        return openInWebBrowser(launch.file);
+        return openInWebBrowser(url);
     case BrowserLaunch::Kind::StartProgram: {
         std::vector<std::string> words{launch.program};
         words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
@@ -94,9 +94,21 @@ void previewInBrowser(QWidget& window, FileEditor& editor, const DocumentContext
         name.isEmpty() ? std::string() : QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString();
     const BrowserLaunch launch =
         browserLaunch(context.systemBrowser(), context.browserPath(), file, isExecutableFile);
-    if (!startBrowser(launch))
+    if (!startBrowser(launch, fileUrl(launch.file)))
         dialogs.message(&window, caption, QString::fromStdString(browserFailureText(launch)), QMessageBox::Warning,
                         QMessageBox::Ok);
+}
+
+void openUrlInBrowser(QWidget& window, const QString& url, const DocumentContext& context)
+{
+    const std::string address = url.toStdString();
+    // The address stands where a file name would: the desktop opens it, an external browser gets it last.
+    const BrowserLaunch launch =
+        browserLaunch(context.systemBrowser(), context.browserPath(), address, isExecutableFile);
+    if (!startBrowser(launch, address))
+        context.dialogProvider().message(&window, QStringLiteral("Scrivlet"),
+                                         QString::fromStdString(browserFailureText(launch)), QMessageBox::Warning,
+                                         QMessageBox::Ok);
 }
 
 } // namespace scrivlet

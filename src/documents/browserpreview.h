@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace scrivlet {
@@ -11,5 +13,9 @@ class FileEditor;
 // save still previews the file as last saved) and shows its file in the browser the options choose,
 // reporting a browser that could not be started. `window` owns the questions.
 void previewInBrowser(QWidget& window, FileEditor& editor, const DocumentContext& context);
+
+// Opens `url` (an http address) in the browser the options choose, as Browser View would open a file,
+// reporting a browser that could not be started.
+void openUrlInBrowser(QWidget& window, const QString& url, const DocumentContext& context);
 
 } // namespace scrivlet

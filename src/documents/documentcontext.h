@@ -9,6 +9,7 @@
 
 namespace scrivlet {
 
+class LivePreview;
 class RecoveryJournal;
 
 // What the document area, its windows and their editors need from the application. The options are
@@ -18,6 +19,7 @@ struct DocumentContext {
     const SettingsRecord* options = nullptr; // the application's options
     DialogProvider* dialogs = nullptr;       // asks every question of the documents
     RecoveryJournal* journal = nullptr;      // keeps copies of the modified documents; none: no copies
+    LivePreview* livePreview = nullptr;      // serves the documents' live previews; none: not offered
     // Puts a file that was opened or saved under a new name at the top of the recent-files list.
     std::function<void(const std::string& path)> recordRecentFile;
     // The run's memory of where the Open and Save As dialogs start; the documents change it as files

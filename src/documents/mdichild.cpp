@@ -7,6 +7,7 @@
 
 #include "documents/browserpreview.h"
 #include "documents/documentcontext.h"
+#include "documents/livepreview.h"
 #include "documents/printing.h"
 #include "documents/scrivletedit.h"
 #include "tags/colourtags.h"
@@ -29,6 +30,7 @@ const ResponseTable<TMDIScrivletChild>& childTable()
             {cmd::CmFilePrint, &C::CmFilePrint},
             {cmd::CmFilePrintSetup, &C::CmFilePrintSetup},
             {cmd::CmBrowserView, &C::CmBrowserView},
+            {cmd::CmLivePreview, &C::CmLivePreview},
             {cmd::CmColorCode, &C::CmColorCode},
             {cmd::CmBGCOLOR, &C::CmBGCOLOR},
             {cmd::CmFontColor, &C::CmFontColor},
@@ -146,6 +148,19 @@ void TMDIScrivletChild::CmBrowserView()
 {
     previewInBrowser(*this, *client, context_);
     show();
+}
+
+void TMDIScrivletChild::CmLivePreview()
+{
+    if (!context_.livePreview)
+        return;
+    const QString url = context_.livePreview->preview(*client);
+    if (url.isEmpty())
+        context_.dialogProvider().message(this, QStringLiteral("Scrivlet"),
+                                          QStringLiteral("The live preview could not start its web server."),
+                                          QMessageBox::Warning, QMessageBox::Ok);
+    else
+        openUrlInBrowser(*this, url, context_);
 }
 
 } // namespace scrivlet

@@ -42,6 +42,7 @@ public:
     void CmFilePrintSetup();
     void CmPrintEnable(TCommandEnabler& tce);
     void CmBrowserView();
+    void CmLivePreview();
     void CmColorCode();
     void CmBGCOLOR();
     void CmFontColor();

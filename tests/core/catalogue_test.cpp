@@ -170,12 +170,13 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
         {"Ctrl+G", cmd::CmEditFindNext}, {"Shift+F3", cmd::CmEditFindPrev},
         // The matching tag's commands.
         {"Ctrl+Shift+M", cmd::CmGoToMatchingTag}, {"Ctrl+Alt+M", cmd::CmSelectToMatchingTag},
+        {"Ctrl+Shift+B", cmd::CmLivePreview},
     };
     std::map<std::string, CommandId> bound;
     for (const Accelerator& accel : acceleratorTable())
         bound[std::string(accel.keyText)] = accel.command;
     EXPECT_EQ(bound, expected);
-    EXPECT_EQ(acceleratorTable().size(), 31u);
+    EXPECT_EQ(acceleratorTable().size(), 32u);
 
     // A label's key text must be the key that really sends the item's command; "Del" and "Alt+F4"
     // are handled outside the table.

@@ -58,9 +58,10 @@ TEST(FixedTags, FortyFourCommandsEachAnsweredByTheDocumentWindow)
     }
     // The document window's other commands open a dialog, print or preview; none of them may be
     // taken for a fixed tag, and no fixed tag may be missing from the window's commands.
-    const std::set<CommandId> notFixed{cmd::CmFilePrint, cmd::CmFilePrintSetup, cmd::CmBrowserView, cmd::CmIMG,
-                                       cmd::CmColorCode, cmd::CmOtherTag,  cmd::CmFontColor,    cmd::CmBackground,
-                                       cmd::CmBGCOLOR,   cmd::CmApplet};
+    const std::set<CommandId> notFixed{cmd::CmFilePrint, cmd::CmFilePrintSetup, cmd::CmBrowserView,
+                                       cmd::CmLivePreview, cmd::CmIMG,        cmd::CmColorCode,
+                                       cmd::CmOtherTag,    cmd::CmFontColor,  cmd::CmBackground,
+                                       cmd::CmBGCOLOR,     cmd::CmApplet};
     std::set<CommandId> childIds;
     for (const Command& row : commands())
         if (row.answeredBy == Answerer::DocumentWindow && !notFixed.count(row.id))

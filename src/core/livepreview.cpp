@@ -1,0 +1,346 @@
+#include "core/livepreview.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+
+namespace scrivlet::livepreview {
+
+namespace {
+
+char lower(char c)
+{
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The same answer time whatever prefix of the token a guess gets right.
+bool sameToken(std::string_view expected, std::string_view given)
+{
+    unsigned char difference = expected.size() == given.size() ? 0 : 1;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        difference |= static_cast<unsigned char>(expected[i] ^ (i < given.size() ? given[i] : 0));
+    return !expected.empty() && difference == 0;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = lower(c);
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A path segment with its percent-escapes decoded; false for a broken escape.
+bool decodeSegment(std::string_view raw, std::string& decoded)
+{
+    decoded.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            decoded += raw[i];
+            continue;
+        }
+        if (i + 2 >= raw.size())
+            return false;
+        const int high = hexValue(raw[i + 1]);
+        const int low = hexValue(raw[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        decoded += char(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+Target refused(int status)
+{
+    Target target;
+    target.status = status;
+    return target;
+}
+
+// The last place of `needle` (which starts with '<', a byte the search can skip to) in `text`,
+// compared without case. Fast enough for a page of any size: only each '<' is looked at closely.
+std::size_t findLastTagNoCase(std::string_view text, std::string_view needle)
+{
+    for (std::size_t at = text.rfind('<'); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : text.rfind('<', at - 1))
+        if (text.size() - at >= needle.size() && equalsNoCase(text.substr(at, needle.size()), needle))
+            return at;
+    return std::string_view::npos;
+}
+
+std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from = 0)
+{
+    for (std::size_t at = from; at + needle.size() <= text.size(); ++at)
+        if (equalsNoCase(text.substr(at, needle.size()), needle))
+            return at;
+    return std::string_view::npos;
+}
+
+} // namespace
+
+Target resolveTarget(std::string_view token, std::string_view rawPath, std::string_view rawQuery,
+                     const std::function<const std::string*(int document)>& documentName)
+{
+    if (rawPath.empty() || rawPath.front() != '/')
+        return refused(404);
+    std::vector<std::string> segments;
+    std::string decoded;
+    std::size_t start = 1;
+    while (true) {
+        const std::size_t end = std::min(rawPath.find('/', start), rawPath.size());
+        if (!decodeSegment(rawPath.substr(start, end - start), decoded))
+            return refused(400);
+        segments.push_back(decoded);
+        if (end == rawPath.size())
+            break;
+        start = end + 1;
+    }
+    if (segments.size() < 3 || !sameToken(token, segments[0]))
+        return refused(404);
+    for (std::size_t i = 1; i < segments.size(); ++i) {
+        const std::string& segment = segments[i];
+        if (segment.empty() || segment.front() == '.'
+            || segment.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+            return refused(404);
+    }
+    const std::string& number = segments[1];
+    if (number.size() > 9 || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return refused(404);
+    Target target;
+    target.document = std::stoi(number);
+    const std::string* name = documentName ? documentName(target.document) : nullptr;
+    if (!name)
+        return refused(404);
+    for (std::size_t i = 2; i < segments.size(); ++i) {
+        if (i > 2)
+            target.path += '/';
+        target.path += segments[i];
+    }
+    target.kind = segments.size() == 3 && target.path == *name ? Target::Kind::Document : Target::Kind::File;
+    target.status = 200;
+    target.versionQuery = target.kind == Target::Kind::Document && rawQuery == kVersionQuery;
+    return target;
+}
+
+bool isLoopbackHost(std::string_view host)
+{
+    std::string_view name = host;
+    if (!name.empty() && name.front() == '[') {
+        const std::size_t close = name.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        const std::string_view rest = name.substr(close + 1);
+        name = name.substr(0, close + 1);
+        if (!rest.empty() && rest.front() != ':')
+            return false;
+        host = rest;
+    } else {
+        const std::size_t colon = name.find(':');
+        host = colon == std::string_view::npos ? std::string_view() : name.substr(colon);
+        name = name.substr(0, colon == std::string_view::npos ? name.size() : colon);
+    }
+    if (!host.empty()) { // ":PORT", digits only
+        const std::string_view port = host.substr(1);
+        if (port.empty() || port.size() > 5
+            || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+    }
+    return name == "127.0.0.1" || equalsNoCase(name, "localhost") || name == "[::1]";
+}
+
+std::string_view mediaType(std::string_view fileName)
+{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 30> types{{
+        {"html", "text/html"},
+        {"htm", "text/html"},
+        {"shtml", "text/html"},
+        {"xhtml", "application/xhtml+xml"},
+        {"css", "text/css"},
+        {"js", "text/javascript"},
+        {"mjs", "text/javascript"},
+        {"json", "application/json"},
+        {"map", "application/json"},
+        {"txt", "text/plain"},
+        {"xml", "application/xml"},
+        {"svg", "image/svg+xml"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"avif", "image/avif"},
+        {"ico", "image/vnd.microsoft.icon"},
+        {"bmp", "image/bmp"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+        {"ttf", "font/ttf"},
+        {"otf", "font/otf"},
+        {"mp3", "audio/mpeg"},
+        {"ogg", "audio/ogg"},
+        {"wav", "audio/wav"},
+        {"mp4", "video/mp4"},
+        {"webm", "video/webm"},
+        {"pdf", "application/pdf"},
+    }};
+    const std::size_t slash = fileName.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return "application/octet-stream";
+    const std::string_view extension = base.substr(dot + 1);
+    for (const auto& [known, type] : types)
+        if (equalsNoCase(extension, known))
+            return type;
+    return "application/octet-stream";
+}
+
+std::string documentContentType(bool utf8Document, std::string_view pageStart)
+{
+    if (utf8Document)
+        return "text/html; charset=utf-8";
+    pageStart = pageStart.substr(0, 1024);
+    // The first "charset=" inside a <meta ...> element, as a browser's prescan finds it.
+    for (std::size_t meta = findNoCase(pageStart, "<meta"); meta != std::string_view::npos;
+         meta = findNoCase(pageStart, "<meta", meta + 5)) {
+        const std::size_t close = pageStart.find('>', meta);
+        const std::string_view element =
+            pageStart.substr(meta, close == std::string_view::npos ? std::string_view::npos : close - meta);
+        const std::size_t at = findNoCase(element, "charset");
+        if (at == std::string_view::npos)
+            continue;
+        std::size_t i = at + 7;
+        while (i < element.size() && std::isspace(static_cast<unsigned char>(element[i])))
+            ++i;
+        if (i >= element.size() || element[i] != '=')
+            continue;
+        ++i;
+        while (i < element.size() && std::isspace(static_cast<unsigned char>(element[i])))
+            ++i;
+        if (i < element.size() && (element[i] == '"' || element[i] == '\''))
+            ++i;
+        std::size_t end = i;
+        while (end < element.size()
+               && (std::isalnum(static_cast<unsigned char>(element[end])) || element[end] == '-' || element[end] == '_'
+                   || element[end] == '.' || element[end] == ':'))
+            ++end;
+        if (end > i)
+            return "text/html; charset=" + std::string(element.substr(i, end - i));
+    }
+    return "text/html; charset=ISO-8859-1";
+}
+
+std::size_t scriptInsertionPoint(std::string_view page)
+{
+    if (const std::size_t body = findLastTagNoCase(page, "</body"); body != std::string_view::npos)
+        return body;
+    if (const std::size_t html = findLastTagNoCase(page, "</html"); html != std::string_view::npos)
+        return html;
+    return page.size();
+}
+
+std::string reloadScript(unsigned long long version, int pollMs)
+{
+    const std::string poll = std::to_string(pollMs);
+    return "<script>(function(){var v=" + std::to_string(version)
+           + ",k='scrivlet-scroll:'+location.pathname;"
+             "try{var s=sessionStorage.getItem(k);if(s){sessionStorage.removeItem(k);var p=s.split(',');"
+             "history.scrollRestoration='manual';var go=function(){window.scrollTo(+p[0],+p[1]);};go();"
+             "addEventListener('load',go);}}catch(e){}"
+             "var u=location.pathname+'?"
+           + std::string(kVersionQuery)
+           + "';function poll(){fetch(u,{cache:'no-store'}).then(function(r){return r.text();}).then("
+             "function(t){if(+t!==v){try{sessionStorage.setItem(k,scrollX+','+scrollY);}catch(e){}"
+             "location.reload();}else setTimeout(poll,"
+           + poll + ");},function(){setTimeout(poll," + poll + "*10);});}setTimeout(poll," + poll + ");})();</script>";
+}
+
+namespace {
+
+// Opens `relativePath` beneath `folder` with no symbolic link leaving it (openat2's RESOLVE_BENEATH);
+// on a kernel without openat2, component by component with no symbolic link followed at all.
+fileio::FileDescriptor openBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath)
+{
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do
+        fd = syscall(SYS_openat2, folder.get(), relativePath.c_str(), &how, sizeof how);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != ENOSYS)
+        return fileio::FileDescriptor(int(fd));
+    fileio::FileDescriptor current;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = relativePath.find('/', start);
+        const bool last = slash == std::string::npos;
+        const std::string name = relativePath.substr(start, last ? std::string::npos : slash - start);
+        if (name.empty() || name == "." || name == "..")
+            return {};
+        const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | (last ? 0 : O_DIRECTORY);
+        fileio::FileDescriptor next = fileio::openFileIn(current.isOpen() ? current : folder, name, flags);
+        if (!next.isOpen())
+            return {};
+        current = std::move(next);
+        if (last)
+            return current;
+        start = slash + 1;
+    }
+}
+
+} // namespace
+
+bool readFileBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath, std::string& bytes,
+                     std::size_t maxBytes)
+{
+    bytes.clear();
+    const fileio::FileDescriptor file = openBeneath(folder, relativePath);
+    struct stat status {};
+    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
+        || std::size_t(status.st_size) > maxBytes)
+        return false;
+    bytes.resize(std::size_t(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(file.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+std::string hexToken(std::string_view bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        text += digits[static_cast<unsigned char>(c) >> 4];
+        text += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return text;
+}
+
+} // namespace scrivlet::livepreview

@@ -1,0 +1,168 @@
+#include "documents/livepreview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+#include <Qsci/qsciscintillabase.h>
+#include <new>
+
+#include "core/fileio.h"
+#include "core/livepreview.h"
+#include "documents/fileeditor.h"
+#include "platform/documentio.h"
+
+namespace scrivlet {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// The name the document's page is served under: its file's name, or one for an untitled document.
+std::string servedName(const FileEditor& editor)
+{
+    const QString name = editor.FileName();
+    if (name.isEmpty())
+        return "untitled.html";
+    return QFile::encodeName(QFileInfo(name).fileName()).toStdString();
+}
+
+// The folder the page's relative links resolve in: the document's, or the start folder.
+std::string servedFolder(const FileEditor& editor)
+{
+    const QString name = editor.FileName();
+    const QString folder = name.isEmpty() ? QDir::currentPath() : QFileInfo(name).absolutePath();
+    return QFile::encodeName(folder).toStdString();
+}
+
+} // namespace
+
+class LivePreview::Entry : public QObject {
+public:
+    Entry(FileEditor& editor, int number) : editor(editor), number(number)
+    {
+        pause_.setSingleShot(true);
+        pause_.setInterval(PauseMs);
+        connect(&pause_, &QTimer::timeout, this, [this] { ++version; });
+        // Only a timer per change: the text is taken when the browser asks for it, and nothing the
+        // last answer held is freed on a key's path.
+        connect(&editor, &QsciScintilla::textChanged, &pause_, qOverload<>(&QTimer::start));
+        connect(&editor, &FileEditor::fileSynced, this, [this] {
+            pause_.stop();
+            ++version;
+        });
+    }
+
+    // The page as served now: the document's bytes with the reload script added, taken for this
+    // answer only (a browser asks once for each update).
+    PreviewServer::Response page() const
+    {
+        const DocumentRuns runs = documentRuns(editor);
+        const std::string script = livepreview::reloadScript(version, PollMs);
+        QByteArray bytes;
+        bytes.reserve(qsizetype(runs[0].size() + runs[1].size() + script.size()));
+        bytes.append(runs[0].data(), qsizetype(runs[0].size()));
+        bytes.append(runs[1].data(), qsizetype(runs[1].size()));
+        const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+        const std::size_t at = livepreview::scriptInsertionPoint(text);
+        const bool utf8 = editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
+        const QByteArray type = QByteArray::fromStdString(livepreview::documentContentType(utf8, text));
+        bytes.insert(qsizetype(at), script.data(), qsizetype(script.size()));
+        return {200, type, bytes};
+    }
+
+    FileEditor& editor;
+    const int number;
+    unsigned long long version = 1;
+
+private:
+    QTimer pause_;
+};
+
+LivePreview::LivePreview(QObject* parent) : QObject(parent)
+{
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    token_ = livepreview::hexToken(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
+}
+
+LivePreview::~LivePreview() = default;
+
+QString LivePreview::preview(FileEditor& editor)
+{
+    for (const auto& [number, entry] : entries_)
+        if (&entry->editor == &editor)
+            return urlOf(*entry);
+    if (!server_) {
+        auto server =
+            std::make_unique<PreviewServer>([this](const PreviewServer::Request& request) { return answer(request); });
+        if (!server->listen())
+            return {};
+        server_ = std::move(server);
+    }
+    const int number = nextNumber_++;
+    auto& entry = entries_[number];
+    entry = std::make_unique<Entry>(editor, number);
+    connect(&editor, &QObject::destroyed, this, [this, number] {
+        entries_.erase(number);
+        if (entries_.empty())
+            server_.reset(); // the last previewed document closed: nothing listens any more
+    });
+    return urlOf(*entry);
+}
+
+unsigned long long LivePreview::version(const FileEditor& editor) const
+{
+    for (const auto& [number, entry] : entries_)
+        if (&entry->editor == &editor)
+            return entry->version;
+    return 0;
+}
+
+QString LivePreview::urlOf(const Entry& entry) const
+{
+    const QByteArray name = QUrl::toPercentEncoding(QByteArray::fromStdString(servedName(entry.editor)));
+    return QStringLiteral("http://127.0.0.1:%1/%2/%3/%4")
+        .arg(server_->port())
+        .arg(QString::fromStdString(token_))
+        .arg(entry.number)
+        .arg(QString::fromLatin1(name));
+}
+
+PreviewServer::Response LivePreview::answer(const PreviewServer::Request& request)
+{
+    std::string name;
+    const livepreview::Target target = livepreview::resolveTarget(
+        token_, request.path.toStdString(), request.query.toStdString(),
+        [this, &name](int number) -> const std::string* {
+            const auto found = entries_.find(number);
+            if (found == entries_.end())
+                return nullptr;
+            name = servedName(found->second->editor);
+            return &name;
+        });
+    if (target.kind == livepreview::Target::Kind::Refused)
+        return {target.status, "text/plain; charset=utf-8", {}};
+    Entry& entry = *entries_.at(target.document);
+    if (target.kind == livepreview::Target::Kind::Document) {
+        if (target.versionQuery)
+            return {200, "text/plain; charset=utf-8", QByteArray::number(entry.version)};
+        try {
+            return entry.page();
+        } catch (const std::bad_alloc&) { // no room for a copy of the text now; the next update tries again
+            return {503, "text/plain; charset=utf-8", {}};
+        }
+    }
+    const fileio::FileDescriptor folder = fileio::openFolder(servedFolder(entry.editor));
+    std::string bytes;
+    if (!folder.isOpen() || !livepreview::readFileBeneath(folder, target.path, bytes, MaxFileBytes))
+        return {404, "text/plain; charset=utf-8", {}};
+    return {
+        200,
+        QByteArray(livepreview::mediaType(target.path).data(), qsizetype(livepreview::mediaType(target.path).size())),
+        QByteArray::fromStdString(bytes)};
+}
+
+} // namespace scrivlet
