@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "core/pagecheckrules.h"
+
+namespace scrivlet {
+
+// Lets another thread follow and stop a check: `bytesRead` grows as the page is read, and setting
+// `cancelled` makes the check stop reading at once (its result is then marked cancelled and must not
+// be shown).
+struct PageCheckControl {
+    std::atomic<bool> cancelled{false};
+    std::atomic<std::size_t> bytesRead{0};
+};
+
+struct PageCheckResult {
+    PageDialect dialect = PageDialect::NoDoctype;
+    std::vector<PageProblem> problems;
+    std::size_t reportsSeen = 0; // the library's reports before the cascades were folded
+    bool cancelled = false;
+};
+
+// Checks `text` (UTF-8, as the editor holds it) as browsers read it today, by the dialect its doctype
+// asks for, and returns each problem once (see ProblemCollector). Runs on any thread; each call has
+// its own state. `control`, when given, is read and written while the check runs.
+PageCheckResult checkPage(std::string_view text, PageCheckControl* control = nullptr);
+
+} // namespace scrivlet
