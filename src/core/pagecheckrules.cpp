@@ -196,8 +196,7 @@ void ProblemCollector::add(const CheckReport& report)
         break;
     case Meaning::MisNested:
         addProblem(report.line, report.column, ProblemSeverity::Error,
-                   "</" + subject + "> closes <" + subject +
-                       "> while an element opened inside it is still open: the tags are mis-nested",
+                   "<" + subject + "> is closed while an element opened inside it is still open: the tags are mis-nested",
                    subject);
         break;
     case Meaning::Stray:

@@ -79,7 +79,7 @@ TEST(PageCheck, CascadesFoldIntoTheirFault)
          {report(12, 12, "NON_MATCHING_ENDTAG", {"b", "b"}), report(12, 29, "INSERTING_TAG", {"i"}),
           report(12, 29, "TRIM_EMPTY_ELEMENT", {"<i>"})},
          {{12, 12, ProblemSeverity::Error,
-           "</b> closes <b> while an element opened inside it is still open: the tags are mis-nested", 1}}},
+           "<b> is closed while an element opened inside it is still open: the tags are mis-nested", 1}}},
         {"an unknown element, its discarded start and end tags",
          {report(12, 6, "UNKNOWN_ELEMENT", {"<blink2>"}, true), report(12, 6, "DISCARDING_UNEXPECTED", {"<blink2>"}),
           report(12, 21, "DISCARDING_UNEXPECTED", {"</blink2>"})},
