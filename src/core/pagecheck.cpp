@@ -120,7 +120,7 @@ void pairUnquotedValues(TidyDoc doc, Gathered& gathered)
 
 } // namespace
 
-PageCheckResult checkPage(std::string_view text, PageCheckControl* control)
+PageCheckResult checkPage(std::string_view text, PageCheckControl* control, bool utf8)
 {
     PageCheckResult result;
     result.dialect = pageDialect(text);
@@ -135,7 +135,7 @@ PageCheckResult checkPage(std::string_view text, PageCheckControl* control)
     tidyOptSetBool(doc, TidyQuiet, yes);
     // A tab is one column, as the editor counts it.
     tidyOptSetInt(doc, TidyTabSize, 1);
-    tidySetInCharEncoding(doc, "utf8");
+    tidySetInCharEncoding(doc, utf8 ? "utf8" : "latin1");
     // The dialect decides the rules: a page without doctype is an older page, never HTML5.
     switch (result.dialect) {
     case PageDialect::Html5:

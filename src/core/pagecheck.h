@@ -24,9 +24,9 @@ struct PageCheckResult {
     bool cancelled = false;
 };
 
-// Checks `text` (UTF-8, as the editor holds it) as browsers read it today, by the dialect its doctype
+// Checks `text` (UTF-8, or one byte a character when `utf8` is false, as the editor holds it) as browsers read it today, by the dialect its doctype
 // asks for, and returns each problem once (see ProblemCollector). Runs on any thread; each call has
-// its own state. `control`, when given, is read and written while the check runs.
-PageCheckResult checkPage(std::string_view text, PageCheckControl* control = nullptr);
+// its own state. Columns count characters. `control`, when given, is read and written while the check runs.
+PageCheckResult checkPage(std::string_view text, PageCheckControl* control = nullptr, bool utf8 = true);
 
 } // namespace scrivlet

@@ -1,0 +1,175 @@
+// The page check: libtidy and the folding of its reports on a 1.2 MB page (clean, and with one
+// unclosed element that cascades through the whole page); then in the program, what a check costs the
+// user interface: the time the menu command holds it, keystrokes typed while the check runs beside
+// keystrokes without one, and a 100 MB page checked to the end and checked then cancelled.
+// Usage: bench_pagecheck [max-MB]   (100 by default; the large page is skipped below 100)
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/problemspanel.h"
+#include "app/scrivletapp.h"
+#include "app/scrivletframe.h"
+#include "benchsupport.h"
+#include "core/commands.h"
+#include "core/pagecheck.h"
+#include "core/settings.h"
+#include "documents/mdichild.h"
+#include "documents/mdiclient.h"
+#include "documents/scrivletedit.h"
+
+using namespace bench;
+using Sci = QsciScintillaBase;
+
+namespace {
+
+// A page of sections with links, lists, tables and entities, about `size` bytes; `fault` is put
+// after the first paragraph.
+std::string makePage(std::size_t size, const std::string& fault = {})
+{
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Big</title>\n"
+                       "</head>\n<body>\n<main>\n<p>start</p>\n" + fault;
+    for (int i = 0; page.size() < size; ++i) {
+        const std::string n = std::to_string(i);
+        page += "<section id=\"s" + n + "\">\n<h2>Section " + n + "</h2>\n<p>Some text with <a href=\"page" + n +
+                ".html\">a link</a>, <em>emphasis</em> &amp; an entity &copy;.</p>\n"
+                "<ul><li>One</li><li>Two <b>bold</b></li></ul>\n<table><tr><th>H</th><td>D</td></tr></table>\n"
+                "<div class=\"c\"><p>Paragraph in a div <span class=\"x\">span</span>.</p></div>\n</section>\n";
+    }
+    return page + "</main>\n</body>\n</html>\n";
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double maxOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+void setDocument(scrivlet::TScrivletEdit& editor, const std::string& page)
+{
+    editor.SendScintilla(Sci::SCI_SETTEXT, 0UL, page.c_str());
+    editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    waitForIdle();
+}
+
+double typeAtEnd(scrivlet::TScrivletEdit& editor)
+{
+    editor.SendScintilla(Sci::SCI_GOTOPOS, editor.SendScintilla(Sci::SCI_GETLENGTH));
+    return keystrokeMs(editor);
+}
+
+static void initResources() { Q_INIT_RESOURCE(scrivlet); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    initResources();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const long long maxMb = argc > 1 ? std::atoll(argv[1]) : 100;
+
+    // The library and the folding alone.
+    const std::string clean = makePage(1200 * 1024);
+    const std::string cascading = makePage(1200 * 1024, "<font color=red>\n");
+    std::printf("1.2 MB page, checkPage alone (median of 5 runs)\n");
+    for (const auto& [label, page] : {std::pair{"clean", &clean}, std::pair{"one unclosed <font>", &cascading}}) {
+        std::vector<double> times;
+        scrivlet::PageCheckResult result;
+        for (int i = 0; i < 5; ++i) {
+            const Stopwatch t;
+            result = scrivlet::checkPage(*page);
+            times.push_back(t.ms());
+        }
+        std::printf("  %-22s %7.1f ms   library reports %zu -> rows %zu   target < 500 ms: %s\n", label,
+                    median(times), result.reportsSeen, result.problems.size(), median(times) < 500 ? "yes" : "NO");
+    }
+
+    // In the program.
+    QuietDialogs dialogs;
+    QTemporaryDir startDir;
+    QDir::setCurrent(startDir.path());
+    const std::string settings = scrivlet::settingsFilePath(startDir.path().toStdString());
+    scrivlet::TScrivletApp app(settings, scrivlet::readMRUSize(settings), dialogs);
+    app.InitMainWindow(true);
+    scrivlet::TScrivletFrame& frame = *app.mainWindow();
+    frame.showMaximized();
+    waitForIdle();
+    scrivlet::TScrivletEdit& editor = *frame.documentArea()->activeChild()->client;
+    scrivlet::ProblemsPanel& panel = *frame.problemsPanel();
+
+    setDocument(editor, cascading);
+    std::vector<double> quiet;
+    for (int i = 0; i < 30; ++i)
+        quiet.push_back(typeAtEnd(editor));
+    std::vector<double> during, checkMs, holdMs;
+    for (int run = 0; run < 5; ++run) {
+        QSignalSpy finished(&panel, &scrivlet::ProblemsPanel::checkFinished);
+        const Stopwatch t;
+        app.CmCheckPage();
+        holdMs.push_back(t.ms());
+        while (panel.isChecking()) {
+            during.push_back(typeAtEnd(editor));
+            QApplication::processEvents();
+        }
+        checkMs.push_back(t.ms());
+    }
+    std::printf("\n1.2 MB page in the program (5 checks; keystrokes at the end of the page)\n"
+                "  menu command holds the UI %.1f ms (median); check to rows shown %.1f ms (median)  target < 500 ms: %s\n"
+                "  keystroke without a check %.2f ms median, %.2f max; during checks %.2f median, %.2f max (%zu typed)\n",
+                median(holdMs), median(checkMs), median(checkMs) < 500 ? "yes" : "NO", median(quiet), maxOf(quiet),
+                median(during), maxOf(during), during.size());
+
+    if (maxMb >= 100) {
+        const std::string huge = makePage(std::size_t(100) * 1024 * 1024, "<font color=red>\n");
+        setDocument(editor, huge);
+        std::vector<double> typed;
+        const long long rssBefore = statusBytes("VmRSS:");
+        resetPeak();
+        const Stopwatch t;
+        app.CmCheckPage();
+        const double hold = t.ms();
+        while (panel.isChecking()) {
+            typed.push_back(typeAtEnd(editor));
+            QApplication::processEvents();
+        }
+        const double whole = t.ms();
+        const long long peak = statusBytes("VmHWM:");
+        std::printf("\n100 MB page checked to the end\n"
+                    "  menu command holds the UI %.1f ms; check to rows shown %.0f ms; %d rows (%s)\n"
+                    "  keystrokes during it: %.2f ms median, %.2f max (%zu typed); peak memory added %.0f MB\n",
+                    hold, whole, panel.rows()->topLevelItemCount(), qPrintable(panel.statusText()), median(typed),
+                    maxOf(typed), typed.size(), mib(peak - rssBefore));
+
+        const Stopwatch c;
+        app.CmCheckPage();
+        while (c.ms() < 1000)
+            QApplication::processEvents();
+        const int percent = panel.statusText().section(QLatin1Char(' '), -1).remove(QLatin1Char('%')).toInt();
+        const Stopwatch cancelling;
+        panel.cancelCheck();
+        const double cancelMs = cancelling.ms();
+        const double keyAfter = typeAtEnd(editor);
+        std::printf("100 MB page cancelled after 1 s (%d%% read): cancel holds the UI %.2f ms; next keystroke %.2f ms\n",
+                    percent, cancelMs, keyAfter);
+    }
+    return dialogs.messages == 0 ? 0 : 1;
+}
