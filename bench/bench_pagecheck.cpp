@@ -75,9 +75,9 @@ double typeAtEnd(scrivlet::TScrivletEdit& editor)
     return keystrokeMs(editor);
 }
 
-static void initResources() { Q_INIT_RESOURCE(scrivlet); }
-
 } // namespace
+
+static void initResources() { Q_INIT_RESOURCE(scrivlet); }
 
 int main(int argc, char** argv)
 {
