@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 #include <Qsci/qsciscintillabase.h>
 
@@ -77,6 +78,14 @@ double typeAtEnd(scrivlet::TScrivletEdit& editor)
 
 } // namespace
 
+// Runs the event loop for `ms` as the program's own loop would: asleep between events.
+static void idleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 static void initResources() { Q_INIT_RESOURCE(scrivlet); }
 
 int main(int argc, char** argv)
@@ -120,23 +129,26 @@ int main(int argc, char** argv)
     std::vector<double> quiet;
     for (int i = 0; i < 30; ++i)
         quiet.push_back(typeAtEnd(editor));
-    std::vector<double> during, checkMs, holdMs;
-    for (int run = 0; run < 5; ++run) {
-        QSignalSpy finished(&panel, &scrivlet::ProblemsPanel::checkFinished);
+    std::vector<double> during, checkMs, checkTypingMs, holdMs;
+    for (int run = 0; run < 10; ++run) {
+        // Even runs leave the UI idle; odd runs type at the end of the page all the time the check runs.
+        const bool typing = run % 2 == 1;
         const Stopwatch t;
         app.CmCheckPage();
         holdMs.push_back(t.ms());
         while (panel.isChecking()) {
-            during.push_back(typeAtEnd(editor));
-            QApplication::processEvents();
+            if (typing)
+                during.push_back(typeAtEnd(editor));
+            idleFor(typing ? 20 : 5); // a fast typist: 50 keys a second
         }
-        checkMs.push_back(t.ms());
+        (typing ? checkTypingMs : checkMs).push_back(t.ms());
     }
-    std::printf("\n1.2 MB page in the program (5 checks; keystrokes at the end of the page)\n"
-                "  menu command holds the UI %.1f ms (median); check to rows shown %.1f ms (median)  target < 500 ms: %s\n"
+    std::printf("\n1.2 MB page in the program (10 checks; keystrokes at the end of the page, 50 a second)\n"
+                "  menu command holds the UI %.1f ms (median, max %.1f)\n"
+                "  check to rows shown %.1f ms (median) target < 500 ms: %s; while typing all along %.1f ms\n"
                 "  keystroke without a check %.2f ms median, %.2f max; during checks %.2f median, %.2f max (%zu typed)\n",
-                median(holdMs), median(checkMs), median(checkMs) < 500 ? "yes" : "NO", median(quiet), maxOf(quiet),
-                median(during), maxOf(during), during.size());
+                median(holdMs), maxOf(holdMs), median(checkMs), median(checkMs) < 500 ? "yes" : "NO",
+                median(checkTypingMs), median(quiet), maxOf(quiet), median(during), maxOf(during), during.size());
 
     if (maxMb >= 100) {
         const std::string huge = makePage(std::size_t(100) * 1024 * 1024, "<font color=red>\n");
@@ -149,7 +161,7 @@ int main(int argc, char** argv)
         const double hold = t.ms();
         while (panel.isChecking()) {
             typed.push_back(typeAtEnd(editor));
-            QApplication::processEvents();
+            idleFor(20);
         }
         const double whole = t.ms();
         const long long peak = statusBytes("VmHWM:");
@@ -161,8 +173,7 @@ int main(int argc, char** argv)
 
         const Stopwatch c;
         app.CmCheckPage();
-        while (c.ms() < 1000)
-            QApplication::processEvents();
+        idleFor(1000);
         const int percent = panel.statusText().section(QLatin1Char(' '), -1).remove(QLatin1Char('%')).toInt();
         const Stopwatch cancelling;
         panel.cancelCheck();

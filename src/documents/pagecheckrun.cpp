@@ -28,7 +28,7 @@ PageCheckRun::PageCheckRun(TScrivletEdit& editor, QObject* parent)
         QMetaObject::invokeMethod(this, [this, result = std::move(result)] { deliver(result); },
                                   Qt::QueuedConnection);
     });
-    thread_->start(QThread::LowPriority);
+    thread_->start();
 }
 
 PageCheckRun::~PageCheckRun()
