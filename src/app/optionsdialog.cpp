@@ -163,7 +163,11 @@ void TOptionsDialog::SetupWindow()
     reopen = new QCheckBox(QStringLiteral("Reopen the documents of the last session"), this);
     reopen->setObjectName(QStringLiteral("reopenSession"));
     reopen->setGeometry(inDialogUnits(*this, 8, 101, 140, 9));
-    const QList<QWidget*> tabOrder{ok, cancel, Browse, MRU, check, Brz, sys, spec, blank, HtmlColor, reopen};
+    typingCheck = new QCheckBox(QStringLiteral("Check the page while typing"), this);
+    typingCheck->setObjectName(QStringLiteral("checkWhileTyping"));
+    typingCheck->setGeometry(inDialogUnits(*this, 128, 90, 140, 9));
+    const QList<QWidget*> tabOrder{ok,    cancel, Browse,    MRU,    check,      Brz, sys,
+                                   spec,  blank,  HtmlColor, reopen, typingCheck};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     fitTextControls(*this);
@@ -179,6 +183,7 @@ void TOptionsDialog::SetupWindow()
     bind(check, &SettingsRecord::LCTag);
     bind(blank, &SettingsRecord::blnk);
     bind(reopen, &SettingsRecord::ReopenSession);
+    bind(typingCheck, &SettingsRecord::CheckWhileTyping);
     bind(HtmlColor, &SettingsRecord::HColor);
     bind(sys, &SettingsRecord::SysBrowser);
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/pagecheck.h"
+#include "core/settings.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/pagecheckrun.h"
@@ -58,8 +59,10 @@ QString ProblemsPanel::checkedTitle() const
     return child ? child->windowTitle() : QString();
 }
 
-ProblemsPanel::ProblemsPanel(TMDIScrivletClient& documents, QStatusBar& statusBar, QWidget* parent)
-    : QDockWidget(QStringLiteral("Problems"), parent), documents_(documents), statusBar_(statusBar)
+ProblemsPanel::ProblemsPanel(TMDIScrivletClient& documents, QStatusBar& statusBar, const SettingsRecord& settings,
+                             QWidget* parent)
+    : QDockWidget(QStringLiteral("Problems"), parent), documents_(documents), statusBar_(statusBar),
+      settings_(settings)
 {
     setObjectName(QStringLiteral("ProblemsPanel"));
     auto* body = new QWidget(this);
@@ -88,6 +91,30 @@ ProblemsPanel::ProblemsPanel(TMDIScrivletClient& documents, QStatusBar& statusBa
     connect(cancel_, &QPushButton::clicked, this, &ProblemsPanel::cancelCheck);
     progressTimer_.setInterval(100);
     connect(&progressTimer_, &QTimer::timeout, this, &ProblemsPanel::showProgress);
+
+    // Check while typing: the active editor's changes restart the pause; when it ends, the check runs
+    // as the menu command's would, without bringing the panel forward.
+    typingTimer_.setSingleShot(true);
+    typingTimer_.setInterval(typingPause);
+    connect(&typingTimer_, &QTimer::timeout, this, [this] {
+        if (settings_.CheckWhileTyping)
+            checkActiveDocument(false);
+    });
+    connect(&documents_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        auto* child = qobject_cast<TMDIScrivletChild*>(window);
+        watchTyping(child ? child->client : nullptr);
+    });
+}
+
+void ProblemsPanel::watchTyping(TScrivletEdit* editor)
+{
+    disconnect(typing_);
+    typingTimer_.stop();
+    if (editor)
+        typing_ = connect(editor, &QsciScintilla::textChanged, this, [this] {
+            if (settings_.CheckWhileTyping)
+                typingTimer_.start();
+        });
 }
 
 ProblemsPanel::~ProblemsPanel()
@@ -95,7 +122,7 @@ ProblemsPanel::~ProblemsPanel()
     delete run_; // stops the worker before the panel goes
 }
 
-bool ProblemsPanel::checkActiveDocument()
+bool ProblemsPanel::checkActiveDocument(bool bringForward)
 {
     TMDIScrivletChild* child = documents_.activeChild();
     if (!child)
@@ -103,29 +130,34 @@ bool ProblemsPanel::checkActiveDocument()
     if (run_) // a new check supersedes the one running
         run_->abandon();
     run_ = nullptr;
-    forgetProblems();
+    // The rows of the same document stay until the new ones replace them (no flicker while typing).
+    if (checked_ != child->client) {
+        forgetProblems();
+        // A document closed while it is checked or listed takes its check and its rows with it.
+        connect(child->client, &QObject::destroyed, this, [this] {
+            if (run_ && run_->editor() == nullptr) {
+                run_->abandon();
+                run_ = nullptr;
+                progressTimer_.stop();
+                cancel_->setVisible(false);
+            }
+            if (checked_.isNull()) {
+                problems_.clear();
+                marks_.clear();
+                current_ = -1;
+                rows_->clear();
+                setStatus(QStringLiteral("The checked document was closed."));
+            }
+        });
+    }
     checked_ = child->client;
-    // A document closed while it is checked or listed takes its check and its rows with it.
-    connect(child->client, &QObject::destroyed, this, [this, editor = child->client] {
-        if (run_ && run_->editor() == nullptr) {
-            run_->abandon();
-            run_ = nullptr;
-            progressTimer_.stop();
-            cancel_->setVisible(false);
-        }
-        if (checked_ == nullptr || checked_ == editor) {
-            problems_.clear();
-            marks_.clear();
-            current_ = -1;
-            rows_->clear();
-            setStatus(QStringLiteral("The checked document was closed."));
-        }
-    });
     run_ = new PageCheckRun(*child->client, this);
     connect(run_, &PageCheckRun::finished, this, &ProblemsPanel::showResult);
     cancel_->setVisible(true);
-    show();
-    raise();
+    if (bringForward) {
+        show();
+        raise();
+    }
     showProgress();
     progressTimer_.start();
     return true;
@@ -139,7 +171,6 @@ void ProblemsPanel::cancelCheck()
     run_ = nullptr;
     progressTimer_.stop();
     cancel_->setVisible(false);
-    checked_ = nullptr;
     setStatus(QStringLiteral("Check cancelled."));
 }
 
@@ -182,6 +213,9 @@ void ProblemsPanel::showResult(const PageCheckResult& result)
         setStatus(QStringLiteral("The checked document was closed."));
         return;
     }
+    clearProblemMarks(*checked_);
+    rows_->clear();
+    current_ = -1;
     problems_ = result.problems;
     std::vector<int> lines;
     lines.reserve(problems_.size());

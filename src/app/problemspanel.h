@@ -18,6 +18,7 @@ class PageCheckRun;
 class TMDIScrivletChild;
 class TMDIScrivletClient;
 class TScrivletEdit;
+struct SettingsRecord;
 
 // The Problems panel, docked in the main window, and the checks it shows: Check Page copies the
 // active document's text and checks it on a worker thread; the panel shows the progress (and the
@@ -27,11 +28,16 @@ class TScrivletEdit;
 class ProblemsPanel : public QDockWidget {
     Q_OBJECT
 public:
-    ProblemsPanel(TMDIScrivletClient& documents, QStatusBar& statusBar, QWidget* parent);
+    // With `settings.CheckWhileTyping` on, the active document is checked again after every pause in
+    // typing of `typingPause` ms.
+    ProblemsPanel(TMDIScrivletClient& documents, QStatusBar& statusBar, const SettingsRecord& settings,
+                  QWidget* parent);
+
+    static constexpr int typingPause = 800;
     ~ProblemsPanel() override;
 
-    // Checks the active document; false when there is none.
-    bool checkActiveDocument();
+    // Checks the active document; false when there is none. `bringForward`: show and raise the panel.
+    bool checkActiveDocument(bool bringForward = true);
     void cancelCheck();
     bool isChecking() const;
     // Moves to the next (`step` 1) or previous (-1) problem, round the end; false when there is none.
@@ -53,6 +59,7 @@ private:
     void showProgress();
     void forgetProblems();
     void setStatus(const QString& text);
+    void watchTyping(TScrivletEdit* editor);
     TMDIScrivletChild* checkedWindow() const;
     QString checkedTitle() const;
 
@@ -67,6 +74,9 @@ private:
     std::vector<PageProblem> problems_;
     std::vector<int> marks_;              // each problem's mark in the checked document
     int current_ = -1;
+    const SettingsRecord& settings_;
+    QTimer typingTimer_;                  // the pause after typing, when the option asks for checks
+    QMetaObject::Connection typing_;      // the active editor's changes
 };
 
 } // namespace scrivlet

@@ -69,7 +69,7 @@ TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext
     setCentralWidget(client_);
     watchDiskChanges(*client_);
     buildStatusBar();
-    problems_ = new ProblemsPanel(*client_, *statusBar(), this);
+    problems_ = new ProblemsPanel(*client_, *statusBar(), settings_, this);
     addDockWidget(Qt::BottomDockWidgetArea, problems_);
     problems_->hide();
     buildMenus();

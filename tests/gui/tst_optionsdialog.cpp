@@ -123,7 +123,8 @@ void TstOptionsDialog::textsAndOrder()
                                  QStringLiteral("Browse..."), QStringLiteral("Use System Browser (Recommended)"),
                                  QStringLiteral("Specify External Browser"), QStringLiteral("Start At Blank File"),
                                  QStringLiteral("Use HTML background color "),
-                                 QStringLiteral("Reopen the documents of the last session")}));
+                                 QStringLiteral("Reopen the documents of the last session"),
+                                 QStringLiteral("Check the page while typing")}));
     QCOMPARE(d.findChild<QLabel*>()->text(), QStringLiteral("Size of Most Recently Used Files List: "));
 }
 

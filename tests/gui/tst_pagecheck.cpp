@@ -84,6 +84,7 @@ private slots:
     void problemsAreListedMarkedAndReachable();
     void cleanPageSaysSo();
     void checkCanBeCancelledWhileTyping();
+    void checkWhileTypingFollowsTheOption();
 };
 
 void TstPageCheck::toolsMenuOffersTheCheckWithItsKeys()
@@ -197,6 +198,28 @@ void TstPageCheck::checkCanBeCancelledWhileTyping()
     QCOMPARE(panel->statusText(), QStringLiteral("Check cancelled."));
     QVERIFY(!finished.wait(300));
     QCOMPARE(panel->rows()->topLevelItemCount(), 0);
+}
+
+void TstPageCheck::checkWhileTypingFollowsTheOption()
+{
+    for (const bool on : {false, true}) {
+        AppFixture f(on ? QByteArray("[Options]\r\nCheckWhileTyping=1\r\n") : QByteArray());
+        TScrivletEdit& editor = *f.editor();
+        ProblemsPanel* panel = f.frame->problemsPanel();
+        QSignalSpy finished(panel, &ProblemsPanel::checkFinished);
+        editor.setText(QString::fromUtf8(cleanPage));
+        editor.setCursorPosition(3, 12); // after "<body><main>"
+        QTest::keyClicks(editor.viewport(), QStringLiteral("<p>x</span>"));
+        QCOMPARE(finished.wait(ProblemsPanel::typingPause + 3000), on);
+        if (!on)
+            continue;
+        // The check ran by itself after the pause: the row and its mark, the panel left where it was.
+        QCOMPARE(panel->rows()->topLevelItemCount(), 1);
+        QCOMPARE(panel->rows()->topLevelItem(0)->text(0), QStringLiteral("4"));
+        QVERIFY(panel->rows()->topLevelItem(0)->text(3).startsWith(QStringLiteral("Stray end tag </span>")));
+        QCOMPARE(markedLines(editor), (QList<int>{4}));
+        QVERIFY(!panel->isVisible());
+    }
 }
 
 QTEST_MAIN(TstPageCheck)
