@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -151,8 +152,22 @@ int main(int argc, char** argv)
                 median(checkTypingMs), median(quiet), maxOf(quiet), median(during), maxOf(during), during.size());
 
     if (maxMb >= 100) {
-        const std::string huge = makePage(std::size_t(100) * 1024 * 1024, "<font color=red>\n");
-        setDocument(editor, huge);
+        // Opened as the user opens it, so the editor treats the large page as it always does.
+        QTemporaryDir work;
+        const QString path = work.filePath(QStringLiteral("huge.html"));
+        {
+            const std::string huge = makePage(std::size_t(100) * 1024 * 1024, "<font color=red>\n");
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(huge.data(), qint64(huge.size())) != qint64(huge.size()))
+                return 2;
+        }
+        scrivlet::TMDIScrivletChild* child = frame.documentArea()->OpenFile(QFile::encodeName(path).constData());
+        scrivlet::TScrivletEdit& big = *child->client;
+        waitForIdle();
+        std::vector<double> bigQuiet;
+        for (int i = 0; i < 20; ++i)
+            bigQuiet.push_back(typeAtEnd(big));
+
         std::vector<double> typed;
         const long long rssBefore = statusBytes("VmRSS:");
         resetPeak();
@@ -160,27 +175,30 @@ int main(int argc, char** argv)
         app.CmCheckPage();
         const double hold = t.ms();
         while (panel.isChecking()) {
-            typed.push_back(typeAtEnd(editor));
+            typed.push_back(typeAtEnd(big));
             idleFor(20);
         }
         const double whole = t.ms();
         const long long peak = statusBytes("VmHWM:");
-        std::printf("\n100 MB page checked to the end\n"
-                    "  menu command holds the UI %.1f ms; check to rows shown %.0f ms; %d rows (%s)\n"
-                    "  keystrokes during it: %.2f ms median, %.2f max (%zu typed); peak memory added %.0f MB\n",
-                    hold, whole, panel.rows()->topLevelItemCount(), qPrintable(panel.statusText()), median(typed),
+        std::printf("\n100 MB page (opened from a file) checked to the end\n"
+                    "  menu command holds the UI %.1f ms (the copy of the text); check to rows shown %.0f ms; %d rows\n"
+                    "  keystroke without a check %.2f ms median, %.2f max; during it %.2f median, %.2f max (%zu typed)\n"
+                    "  peak memory added %.0f MB\n",
+                    hold, whole, panel.rows()->topLevelItemCount(), median(bigQuiet), maxOf(bigQuiet), median(typed),
                     maxOf(typed), typed.size(), mib(peak - rssBefore));
 
         const Stopwatch c;
         app.CmCheckPage();
-        idleFor(1000);
-        const int percent = panel.statusText().section(QLatin1Char(' '), -1).remove(QLatin1Char('%')).toInt();
+        const double holdAgain = c.ms();
+        idleFor(2000);
+        const QString progress = panel.statusText();
         const Stopwatch cancelling;
         panel.cancelCheck();
         const double cancelMs = cancelling.ms();
-        const double keyAfter = typeAtEnd(editor);
-        std::printf("100 MB page cancelled after 1 s (%d%% read): cancel holds the UI %.2f ms; next keystroke %.2f ms\n",
-                    percent, cancelMs, keyAfter);
+        const double keyAfter = typeAtEnd(big);
+        std::printf("100 MB page checked again and cancelled 2 s later: command held the UI %.1f ms; the panel said\n"
+                    "  \"%s\"; Cancel held the UI %.2f ms; the next keystroke %.2f ms\n",
+                    holdAgain, qPrintable(progress), cancelMs, keyAfter);
     }
     return dialogs.messages == 0 ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 #include "documents/pagecheckrun.h"
 
 #include <QThread>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #include "documents/scrivletedit.h"
@@ -8,20 +11,47 @@
 
 namespace scrivlet {
 
-PageCheckRun::PageCheckRun(TScrivletEdit& editor, QObject* parent)
-    : QObject(parent), editor_(&editor), control_(std::make_shared<PageCheckControl>())
-{
-    // One copy of the two runs around the editor's gap: the worker must not read the live buffer.
-    const DocumentRuns runs = documentRuns(editor);
-    std::string text;
-    text.reserve(runs[0].size() + runs[1].size());
-    text.append(runs[0]).append(runs[1]);
-    size_ = qint64(text.size());
-    const bool utf8 = editor.SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == QsciScintillaBase::SC_CP_UTF8;
+namespace {
 
-    thread_ = QThread::create([this, control = control_, text = std::move(text), utf8]() mutable {
-        PageCheckResult result = checkPage(text, control.get(), utf8);
-        std::string().swap(text);
+// Below this size the copy is made at once; above it the worker first makes the room for it.
+constexpr std::size_t promptCopyLimit = 4 * 1024 * 1024;
+
+} // namespace
+
+// The copy of the text and the hand-over between the UI thread, which fills it, and the worker.
+struct PageCheckRun::Handover {
+    std::string text;
+    std::mutex mutex;
+    std::condition_variable filledOrCancelled;
+    bool filled = false;
+};
+
+PageCheckRun::PageCheckRun(TScrivletEdit& editor, QObject* parent)
+    : QObject(parent), editor_(&editor), control_(std::make_shared<PageCheckControl>()),
+      handover_(std::make_shared<Handover>())
+{
+    const bool utf8 = editor.SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == QsciScintillaBase::SC_CP_UTF8;
+    const std::size_t length = std::size_t(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    size_ = qint64(length);
+    // A small page is copied now. For a large one, most of the copy's cost is the system handing out
+    // fresh memory page by page, which the worker pays: it makes the room (with some to spare for
+    // typing meanwhile) and only then asks for the text, which is copied in one quick move.
+    const bool copyNow = length <= promptCopyLimit;
+    if (copyNow)
+        fill();
+    const std::size_t room = length + length / 16 + 64 * 1024;
+
+    thread_ = QThread::create([this, control = control_, handover = handover_, copyNow, room, utf8] {
+        if (!copyNow) {
+            handover->text.resize(room);
+            QMetaObject::invokeMethod(this, &PageCheckRun::fill, Qt::QueuedConnection);
+            std::unique_lock lock(handover->mutex);
+            handover->filledOrCancelled.wait(lock, [&] { return handover->filled || control->cancelled.load(); });
+            if (!handover->filled)
+                return;
+        }
+        PageCheckResult result = checkPage(handover->text, control.get(), utf8);
+        std::string().swap(handover->text);
         if (result.cancelled)
             return;
         // The run waits for its thread before it goes, so it is alive to take the result.
@@ -38,10 +68,35 @@ PageCheckRun::~PageCheckRun()
     delete thread_;
 }
 
+void PageCheckRun::fill()
+{
+    {
+        std::lock_guard lock(handover_->mutex);
+        if (running_ && editor_) {
+            // The two runs around the editor's gap, as they are now: the user may have typed since.
+            const DocumentRuns runs = documentRuns(*editor_);
+            const std::size_t length = runs[0].size() + runs[1].size();
+            std::string& text = handover_->text;
+            if (length > text.size())
+                text.resize(length);
+            std::memcpy(text.data(), runs[0].data(), runs[0].size());
+            std::memcpy(text.data() + runs[0].size(), runs[1].data(), runs[1].size());
+            text.resize(length);
+            size_ = qint64(length);
+            handover_->filled = true;
+        }
+    }
+    handover_->filledOrCancelled.notify_all();
+}
+
 void PageCheckRun::cancel()
 {
-    control_->cancelled = true;
-    running_ = false;
+    {
+        std::lock_guard lock(handover_->mutex);
+        control_->cancelled = true;
+        running_ = false;
+    }
+    handover_->filledOrCancelled.notify_all();
 }
 
 void PageCheckRun::abandon()

@@ -13,7 +13,8 @@ namespace scrivlet {
 class TScrivletEdit;
 
 // One check of one editor's text as it stands, on a worker thread. The text is copied when the run
-// starts, so the user edits on while it runs; the result arrives on the thread that started it.
+// starts (a large one as soon as the worker has made room for it), so the user edits on while it
+// runs; the result arrives on the thread that started it.
 // Cancelling stops the worker reading at once and no result is delivered; destroying the run waits
 // for the worker to wind down, so a caller that must not wait abandons the run instead.
 class PageCheckRun : public QObject {
@@ -37,10 +38,14 @@ signals:
     void finished(const scrivlet::PageCheckResult& result);
 
 private:
+    struct Handover;
+    // Copies the editor's text into the hand-over; on the UI thread.
+    void fill();
     void deliver(const PageCheckResult& result);
 
     QPointer<TScrivletEdit> editor_;
     std::shared_ptr<PageCheckControl> control_;
+    std::shared_ptr<Handover> handover_;
     QThread* thread_ = nullptr;
     qint64 size_ = 0;
     bool running_ = true;
