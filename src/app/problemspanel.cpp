@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/memorybudget.h"
 #include "core/pagecheck.h"
 #include "core/settings.h"
 #include "documents/mdichild.h"
@@ -151,13 +152,22 @@ bool ProblemsPanel::checkActiveDocument(bool bringForward)
         });
     }
     checked_ = child->client;
-    run_ = new PageCheckRun(*child->client, this);
-    connect(run_, &PageCheckRun::finished, this, &ProblemsPanel::showResult);
-    cancel_->setVisible(true);
     if (bringForward) {
         show();
         raise();
     }
+    // The library cannot report a failed allocation; a check that would not fit is not started.
+    const auto length = std::uint64_t(child->client->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    if (!fitsInMemory(bytesToCheckPage(length), readMemoryState())) {
+        cancel_->setVisible(false);
+        setStatus(QStringLiteral("There is not enough memory to check %1: it needs about %2 MB.")
+                      .arg(checkedTitle())
+                      .arg(bytesToCheckPage(length) >> 20));
+        return true;
+    }
+    run_ = new PageCheckRun(*child->client, this);
+    connect(run_, &PageCheckRun::finished, this, &ProblemsPanel::showResult);
+    cancel_->setVisible(true);
     showProgress();
     progressTimer_.start();
     return true;

@@ -120,6 +120,11 @@ void pairUnquotedValues(TidyDoc doc, Gathered& gathered)
 
 } // namespace
 
+std::uint64_t bytesToCheckPage(std::uint64_t size)
+{
+    return size * 24 + (16u << 20);
+}
+
 PageCheckResult checkPage(std::string_view text, PageCheckControl* control, bool utf8)
 {
     PageCheckResult result;

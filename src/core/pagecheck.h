@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct PageCheckControl {
     std::atomic<bool> cancelled{false};
     std::atomic<std::size_t> bytesRead{0};
 };
+
+// The memory a check of a page of `size` bytes takes at its peak: the copy of the text and the
+// library's tree of the page, measured at about 21 bytes for each byte of an ordinary page.
+std::uint64_t bytesToCheckPage(std::uint64_t size);
 
 struct PageCheckResult {
     PageDialect dialect = PageDialect::NoDoctype;
