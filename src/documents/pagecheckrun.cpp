@@ -1,6 +1,6 @@
 #include "documents/pagecheckrun.h"
 
-#include <QThread>
+#include <QThreadPool>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -16,6 +16,21 @@ namespace {
 // Below this size the copy is made at once; above it the worker first makes the room for it.
 constexpr std::size_t promptCopyLimit = 4 * 1024 * 1024;
 
+// The workers of every check. They stay, so each keeps its memory arena warm from one check to the
+// next instead of taking fresh pages from the system each time; two, so that a new check need not
+// wait for a superseded one to wind down.
+QThreadPool& checkWorkers()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(2);
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    (void)once;
+    return pool;
+}
+
 } // namespace
 
 // The copy of the text and the hand-over between the UI thread, which fills it, and the worker.
@@ -24,6 +39,8 @@ struct PageCheckRun::Handover {
     std::mutex mutex;
     std::condition_variable filledOrCancelled;
     bool filled = false;
+    std::condition_variable workerDone;
+    bool done = false;
 };
 
 PageCheckRun::PageCheckRun(TScrivletEdit& editor, QObject* parent)
@@ -41,31 +58,43 @@ PageCheckRun::PageCheckRun(TScrivletEdit& editor, QObject* parent)
         fill();
     const std::size_t room = length + length / 16 + 64 * 1024;
 
-    thread_ = QThread::create([this, control = control_, handover = handover_, copyNow, room, utf8] {
-        if (!copyNow) {
-            handover->text.resize(room);
-            QMetaObject::invokeMethod(this, &PageCheckRun::fill, Qt::QueuedConnection);
-            std::unique_lock lock(handover->mutex);
-            handover->filledOrCancelled.wait(lock, [&] { return handover->filled || control->cancelled.load(); });
-            if (!handover->filled)
-                return;
+    checkWorkers().start([this, control = control_, handover = handover_, copyNow, room, utf8] {
+        work(*handover, *control, copyNow, room, utf8);
+        // The last touch of the run: it waits for this before it goes, and the call below is dropped
+        // if it goes before the call is taken.
+        QMetaObject::invokeMethod(this, &PageCheckRun::workerFinished, Qt::QueuedConnection);
+        {
+            std::lock_guard lock(handover->mutex);
+            handover->done = true;
         }
-        PageCheckResult result = checkPage(handover->text, control.get(), utf8);
-        std::string().swap(handover->text);
-        if (result.cancelled)
-            return;
-        // The run waits for its thread before it goes, so it is alive to take the result.
-        QMetaObject::invokeMethod(this, [this, result = std::move(result)] { deliver(result); },
-                                  Qt::QueuedConnection);
+        handover->workerDone.notify_all();
     });
-    thread_->start();
+}
+
+void PageCheckRun::work(Handover& handover, PageCheckControl& control, bool copyNow, std::size_t room, bool utf8)
+{
+    if (control.cancelled)
+        return;
+    if (!copyNow) {
+        handover.text.resize(room);
+        QMetaObject::invokeMethod(this, &PageCheckRun::fill, Qt::QueuedConnection);
+        std::unique_lock lock(handover.mutex);
+        handover.filledOrCancelled.wait(lock, [&] { return handover.filled || control.cancelled.load(); });
+        if (!handover.filled)
+            return;
+    }
+    PageCheckResult result = checkPage(handover.text, &control, utf8);
+    std::string().swap(handover.text);
+    if (result.cancelled)
+        return;
+    QMetaObject::invokeMethod(this, [this, result = std::move(result)] { deliver(result); }, Qt::QueuedConnection);
 }
 
 PageCheckRun::~PageCheckRun()
 {
     cancel();
-    thread_->wait();
-    delete thread_;
+    std::unique_lock lock(handover_->mutex);
+    handover_->workerDone.wait(lock, [&] { return handover_->done; });
 }
 
 void PageCheckRun::fill()
@@ -102,10 +131,16 @@ void PageCheckRun::cancel()
 void PageCheckRun::abandon()
 {
     cancel();
-    if (thread_->isFinished())
+    abandoned_ = true;
+    std::lock_guard lock(handover_->mutex);
+    if (handover_->done)
         deleteLater();
-    else
-        connect(thread_, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void PageCheckRun::workerFinished()
+{
+    if (abandoned_)
+        deleteLater();
 }
 
 int PageCheckRun::percentDone() const

@@ -6,8 +6,6 @@
 
 #include "core/pagecheck.h"
 
-class QThread;
-
 namespace scrivlet {
 
 class TScrivletEdit;
@@ -42,11 +40,14 @@ private:
     // Copies the editor's text into the hand-over; on the UI thread.
     void fill();
     void deliver(const PageCheckResult& result);
+    // On the worker: waits for the copy when it is not made yet, checks it, posts the result.
+    void work(Handover& handover, PageCheckControl& control, bool copyNow, std::size_t room, bool utf8);
+    void workerFinished();
 
     QPointer<TScrivletEdit> editor_;
     std::shared_ptr<PageCheckControl> control_;
     std::shared_ptr<Handover> handover_;
-    QThread* thread_ = nullptr;
+    bool abandoned_ = false;
     qint64 size_ = 0;
     bool running_ = true;
 };
