@@ -180,12 +180,14 @@ int main(int argc, char** argv)
         }
         const double whole = t.ms();
         const long long peak = statusBytes("VmHWM:");
+        const std::size_t slowest = std::size_t(std::max_element(typed.begin(), typed.end()) - typed.begin());
         std::printf("\n100 MB page (opened from a file) checked to the end\n"
                     "  menu command holds the UI %.1f ms (the copy of the text); check to rows shown %.0f ms; %d rows\n"
-                    "  keystroke without a check %.2f ms median, %.2f max; during it %.2f median, %.2f max (%zu typed)\n"
+                    "  keystroke without a check %.2f ms median, %.2f max; during it %.2f median, %.2f max (%zu typed;"
+                    " the slowest was key %zu)\n"
                     "  peak memory added %.0f MB\n",
                     hold, whole, panel.rows()->topLevelItemCount(), median(bigQuiet), maxOf(bigQuiet), median(typed),
-                    maxOf(typed), typed.size(), mib(peak - rssBefore));
+                    maxOf(typed), typed.size(), slowest + 1, mib(peak - rssBefore));
 
         const Stopwatch c;
         app.CmCheckPage();
