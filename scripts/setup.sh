@@ -31,5 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The W3C's checker, which the page-check tests compare with, from npm into the build folder.
-"$(dirname "$0")/../tests/pagecheck/vnu.sh" "$(dirname "$0")/../build" >/dev/null
+# The W3C's checker, which the page-check tests compare with, from npm into the build folder. The
+# editor does not need it: without a network the set-up goes on, and that test fails until it is there.
+"$(dirname "$0")/../tests/pagecheck/vnu.sh" "$(dirname "$0")/../build" >/dev/null ||
+  echo "setup: could not install vnu-jar from npm; the pagecheck_vnu test needs it" >&2
