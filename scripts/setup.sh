@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev libx11-dev libglib2.0-dev
   libgtest-dev
-  libtidy-dev default-jre-headless npm
+  libtidy-dev openjdk-17-jre-headless nodejs
   fonts-dejavu-core fontconfig
   xvfb jwm xdotool x11-utils imagemagick strace
   xdg-utils file
@@ -21,6 +21,11 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm comes with some builds of nodejs; Debian's own nodejs needs the npm package beside it.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
