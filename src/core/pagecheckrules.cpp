@@ -225,6 +225,9 @@ void ProblemCollector::add(const CheckReport& report)
                    "The id \"" + arg(report, 1) + "\" is already used by an earlier element", {});
         break;
     case Meaning::MissingAttribute:
+        // The library asks tables for a summary, which no HTML version requires (HTML5 made it obsolete).
+        if (arg(report, 1) == "summary")
+            return;
         if (arg(report, 1) == "alt")
             addProblem(report.line, report.column, ProblemSeverity::Error,
                        "<" + subject + "> has no alt attribute: give the text that stands for the image", {});

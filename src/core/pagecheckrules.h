@@ -60,8 +60,9 @@ struct AttributeAfterUnquoted {
 //
 // Each problem is shown once. The rules, in the order they apply to a report:
 //  1. Remarks and repair notes are no problems: informational reports, "trimming empty element"
-//     (an empty element is valid HTML), and a report the dialect makes moot (an older page is not
-//     told what HTML5 allows; a page without doctype is told so by the panel's header, not a row).
+//     (an empty element is valid HTML), a table's missing summary (required by no HTML version), and
+//     a report the dialect makes moot (an older page is not told what HTML5 allows; a page without
+//     doctype is told so by the panel's header, not a row).
 //  2. A report about the same place and the same element or entity as the one before it is a second
 //     view of the same fault (an unknown element is also "discarded"), and is folded into it.
 //  3. The structural cascade. When an element is left open, or an end tag closes the wrong

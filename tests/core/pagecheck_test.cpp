@@ -125,6 +125,17 @@ TEST(PageCheck, OlderPagesAreNotJudgedAsHtml5)
     const PageCheckResult result = checkPage(oldPage);
     EXPECT_EQ(result.dialect, PageDialect::NoDoctype);
     EXPECT_TRUE(result.problems.empty()) << describe(result.problems);
+
+    const std::string declared = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                                 "\"http://www.w3.org/TR/html4/loose.dtd\">\n" + oldPage;
+    const PageCheckResult declaredResult = checkPage(declared);
+    EXPECT_EQ(declaredResult.dialect, PageDialect::DeclaredOlder);
+    EXPECT_TRUE(declaredResult.problems.empty()) << describe(declaredResult.problems);
+    // The old page's faults are still found.
+    const PageCheckResult faulty = checkPage(oldPage.substr(0, oldPage.find("</FONT>")) + "\n</BODY>\n</HTML>\n");
+    ASSERT_EQ(faulty.problems.size(), 2u) << describe(faulty.problems);
+    EXPECT_EQ(faulty.problems[0].message, "<center> is opened here but never closed");
+    EXPECT_EQ(faulty.problems[1].message, "<font> is opened here but never closed");
 }
 
 TEST(PageCheck, AValueWithABlankButNoQuotesIsOneFault)
