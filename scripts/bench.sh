@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 MAX_MB=${1:-100}
-BENCHES=(bench_insert bench_documentio bench_charset bench_app bench_longline bench_htmlassist)
+BENCHES=(bench_insert bench_documentio bench_charset bench_app bench_longline bench_htmlassist bench_pagecheck)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${BENCHES[@]}" bench_handover scrivlet
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8

@@ -175,9 +175,12 @@ void TOptionsDialog::SetupWindow()
     completeNames = helpSwitch("Offer names while typing", "completeNames", 136, 114);
     matchTags = helpSwitch("Highlight the matching tag", "matchTags", 8, 127);
     foldElements = helpSwitch("Fold elements in a margin", "foldElements", 136, 127);
-    const QList<QWidget*> tabOrder{ok,        cancel, Browse,    MRU,           check,     Brz,
-                                   sys,       spec,   blank,     HtmlColor,     reopen,    closeTags,
-                                   completeNames, matchTags, foldElements};
+    typingCheck = new QCheckBox(QStringLiteral("Check the page while typing"), this);
+    typingCheck->setObjectName(QStringLiteral("checkWhileTyping"));
+    typingCheck->setGeometry(inDialogUnits(*this, 128, 90, 140, 9));
+    const QList<QWidget*> tabOrder{ok,        cancel,      Browse,    MRU,           check,     Brz,
+                                   sys,       spec,        blank,     HtmlColor,     reopen,    typingCheck,
+                                   closeTags, completeNames, matchTags, foldElements};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     fitTextControls(*this);
@@ -193,6 +196,7 @@ void TOptionsDialog::SetupWindow()
     bind(check, &SettingsRecord::LCTag);
     bind(blank, &SettingsRecord::blnk);
     bind(reopen, &SettingsRecord::ReopenSession);
+    bind(typingCheck, &SettingsRecord::CheckWhileTyping);
     bind(HtmlColor, &SettingsRecord::HColor);
     bind(sys, &SettingsRecord::SysBrowser);
     bind(closeTags, &SettingsRecord::closeTags);

@@ -68,6 +68,7 @@ public:
     QCheckBox* check = nullptr;
     QCheckBox* blank = nullptr;
     QCheckBox* reopen = nullptr;
+    QCheckBox* typingCheck = nullptr;
     QCheckBox* HtmlColor = nullptr;
     QRadioButton* sys = nullptr;
     QRadioButton* spec = nullptr;

@@ -6,6 +6,7 @@
 #include "app/aboutdialog.h"
 #include "app/filedrop.h"
 #include "app/optionsdialog.h"
+#include "app/problemspanel.h"
 #include "app/scrivletframe.h"
 #include "app/sessionrestore.h"
 #include "core/lastsession.h"
@@ -25,8 +26,11 @@ const ResponseTable<TScrivletApp>& appTable()
             {cmd::CmHelpAbout, &A::CmHelpAbout},
             {cmd::CmOptions, &A::CmOptions},
             {cmd::CmExit, &A::CmExit},
+            {cmd::CmCheckPage, &A::CmCheckPage},
+            {cmd::CmNextProblem, &A::CmNextProblem},
+            {cmd::CmPreviousProblem, &A::CmPreviousProblem},
         },
-        {{Enabling::Always, &A::CeExit}}};
+        {{Enabling::Always, &A::CeExit}, {Enabling::DocumentOpen, &A::CeDocumentOpen}}};
     return table;
 }
 
@@ -119,6 +123,29 @@ void TScrivletApp::CmFileSelected(unsigned wp)
 void TScrivletApp::CeExit(TCommandEnabler& tce)
 {
     tce.Enable(true);
+}
+
+void TScrivletApp::CmCheckPage()
+{
+    if (frame_)
+        frame_->problemsPanel()->checkActiveDocument();
+}
+
+void TScrivletApp::CmNextProblem()
+{
+    if (frame_)
+        frame_->problemsPanel()->goToProblem(1);
+}
+
+void TScrivletApp::CmPreviousProblem()
+{
+    if (frame_)
+        frame_->problemsPanel()->goToProblem(-1);
+}
+
+void TScrivletApp::CeDocumentOpen(TCommandEnabler& tce)
+{
+    tce.Enable(frame_ && frame_->documentArea()->activeChild() != nullptr);
 }
 
 bool TScrivletApp::dispatchCommand(CommandId id)

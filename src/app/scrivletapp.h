@@ -58,6 +58,11 @@ public:
     // Opens the recent-file entry whose command id is `wp` in a new document window.
     void CmFileSelected(unsigned wp);
     void CeExit(TCommandEnabler& tce);
+    // Tools: check the active page, go to its next or previous problem.
+    void CmCheckPage();
+    void CmNextProblem();
+    void CmPreviousProblem();
+    void CeDocumentOpen(TCommandEnabler& tce);
 
     // The recent-file entries, a range of ids, beside the commands of the table.
     bool dispatchCommand(CommandId id) override;

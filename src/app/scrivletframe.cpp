@@ -14,6 +14,7 @@
 #include "app/documentindicators.h"
 #include "app/filedrop.h"
 #include "app/lockindicators.h"
+#include "app/problemspanel.h"
 #include "app/sessionrestore.h"
 #include "core/charset.h"
 #include "core/menubar.h"
@@ -69,6 +70,9 @@ TScrivletFrame::TScrivletFrame(CommandTarget& application, const DocumentContext
     setCentralWidget(client_);
     watchDiskChanges(*client_);
     buildStatusBar();
+    problems_ = new ProblemsPanel(*client_, *statusBar(), settings_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, problems_);
+    problems_->hide();
     buildMenus();
     buildToolbar();
     buildAccelerators();
@@ -86,6 +90,9 @@ TScrivletFrame::~TScrivletFrame()
     // The document area and its windows go while this frame is still whole; their last signals, sent
     // as they are destroyed, reach no slot of it.
     disconnect(client_, nullptr, this, nullptr);
+    // A check still running stops before the documents it reads go.
+    delete problems_;
+    problems_ = nullptr;
     delete client_;
     client_ = nullptr;
 }

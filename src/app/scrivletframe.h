@@ -15,6 +15,7 @@ namespace scrivlet {
 
 struct DocumentContext;
 class LockIndicators;
+class ProblemsPanel;
 struct MenuItem;
 class TMDIScrivletClient;
 class TRecentFiles;
@@ -35,6 +36,8 @@ public:
 
     TMDIScrivletClient* documentArea() const { return client_; }
     QToolBar* toolbar() const { return toolbar_; }
+    // The docked Problems panel, hidden until the first check.
+    ProblemsPanel* problemsPanel() const { return problems_; }
 
     // Delivers `id` to the first object on the chain that answers it; false when none did.
     bool routeCommand(CommandId id);
@@ -72,6 +75,7 @@ private:
     TMDIScrivletClient* client_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     LockIndicators* indicators_ = nullptr;
+    ProblemsPanel* problems_ = nullptr;
     QHash<QAction*, CommandId> sends_;        // every command action and the command it sends
     QHash<CommandId, QAction*> menuActions_;   // menu items by item id
     QList<QAction*> toolbarActions_;

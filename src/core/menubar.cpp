@@ -68,8 +68,9 @@ std::vector<MenuItem> buildMenuBar()
                popup("&Frame", {item(CmRFrameset), item(CmCFrameset), separator(), item(CmFrame),
                                 item(CmNoFrames)}),
                separator(), item(CmHEAD), item(CmCOMMENT), item(CmTITLE)}),
+        popup("&Tools", {item(CmCheckPage), separator(), item(CmNextProblem), item(CmPreviousProblem)}),
         popup("&Window", {item(CmArrangeIcons), item(CmTileChildren), item(CmCascadeChildren)}),
-        // Group boundaries: the edit group ends here; the container, object and window groups are empty.
+        // Group boundaries: the edit group (Tools among it) ends here; the container, object and window groups are empty.
         separator(),
         separator(),
         separator(),

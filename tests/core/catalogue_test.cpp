@@ -113,7 +113,7 @@ TEST(Catalogue, EveryAnsweredCommandIsReachableFromMenuKeyOrToolbar)
 
 TEST(Catalogue, TopLevelGroupsGiveEightMenusInOrder)
 {
-    // The separators mark the groups File 1, Edit 6, Container 0, Object 0, Window 0, Help 1.
+    // The separators mark the groups File 1, Edit 7, Container 0, Object 0, Window 0, Help 1.
     std::vector<std::string> visible;
     std::vector<int> groupSizes{0};
     for (const MenuItem& item : menuBar()) {
@@ -126,8 +126,8 @@ TEST(Catalogue, TopLevelGroupsGiveEightMenusInOrder)
         }
     }
     EXPECT_EQ(visible, (std::vector<std::string>{"File", "Edit", "Insert", "Style", "Breaks", "Structure",
-                                                  "Window", "Help"}));
-    EXPECT_EQ(groupSizes, (std::vector<int>{1, 6, 0, 0, 0, 1}));
+                                                  "Tools", "Window", "Help"}));
+    EXPECT_EQ(groupSizes, (std::vector<int>{1, 7, 0, 0, 0, 1}));
 
     // The Window menu is found as the only popup holding the arrangement commands.
     int windowMenus = 0;
@@ -171,12 +171,14 @@ TEST(Catalogue, AcceleratorKeysAndTheirMenuLabels)
         // The matching tag's commands.
         {"Ctrl+Shift+M", cmd::CmGoToMatchingTag}, {"Ctrl+Alt+M", cmd::CmSelectToMatchingTag},
         {"Ctrl+Shift+B", cmd::CmLivePreview},
+        // The page check and its problems.
+        {"F7", cmd::CmCheckPage}, {"F8", cmd::CmNextProblem}, {"Shift+F8", cmd::CmPreviousProblem},
     };
     std::map<std::string, CommandId> bound;
     for (const Accelerator& accel : acceleratorTable())
         bound[std::string(accel.keyText)] = accel.command;
     EXPECT_EQ(bound, expected);
-    EXPECT_EQ(acceleratorTable().size(), 32u);
+    EXPECT_EQ(acceleratorTable().size(), 35u);
 
     // A label's key text must be the key that really sends the item's command; "Del" and "Alt+F4"
     // are handled outside the table.

@@ -129,7 +129,8 @@ void TstOptionsDialog::textsAndOrder()
                                  QStringLiteral("Reopen the documents of the last session"),
                                  QStringLiteral("Close tags while typing"), QStringLiteral("Offer names while typing"),
                                  QStringLiteral("Highlight the matching tag"),
-                                 QStringLiteral("Fold elements in a margin")}));
+                                 QStringLiteral("Fold elements in a margin"),
+                                 QStringLiteral("Check the page while typing")}));
     QCOMPARE(d.findChild<QLabel*>()->text(), QStringLiteral("Size of Most Recently Used Files List: "));
 }
 

@@ -545,7 +545,8 @@ void TstRouting::mainWindowShape()
     QStringList menus;
     for (QAction* top : f.frame->menuBar()->actions())
         menus << top->text();
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Insert", "&Style", "&Breaks", "Str&ucture", "&Window", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Insert", "&Style", "&Breaks", "Str&ucture", "&Tools", "&Window",
+                              "&Help"}));
     QCOMPARE(f.frame->toolbar()->windowTitle(), QStringLiteral("Toolbar"));
     QVERIFY(f.frame->toolbar()->isMovable());
     QVERIFY(f.frame->toolbar()->isFloatable());
