@@ -133,7 +133,7 @@ class TestLivePreview : public QObject {
     Q_OBJECT
 private slots:
     void servesUnsavedTextAndRefusesEverythingElse();
-    void untitledAndEightBitPages();
+    void untitledAndOtherCharsetPages();
     void pageFollowsTypingInARealBrowser();
 };
 
@@ -230,7 +230,7 @@ void TestLivePreview::servesUnsavedTextAndRefusesEverythingElse()
     QCOMPARE(get(port, page).status, 0);
 }
 
-void TestLivePreview::untitledAndEightBitPages()
+void TestLivePreview::untitledAndOtherCharsetPages()
 {
     AppFixture f;
     // An untitled page's relative links resolve in the start folder, the program's current folder.
@@ -250,23 +250,17 @@ void TestLivePreview::untitledAndEightBitPages()
     QVERIFY(served.body.startsWith("<p>new page</p><img src=start.png><script>"));
     QCOMPARE(get(portOf(url), base + "start.png").body, pngBytes());
 
-    // A page of 8-bit text goes out as the bytes it is, with the charset it declares, or Latin-1.
-    struct Case {
-        QByteArray bytes, type;
-    };
-    for (const Case& c : {Case{"<meta charset=windows-1250><p>\xE8"
-                               "esky</p>",
-                               "text/html; charset=windows-1250"},
-                          Case{"<p>caf\xE9</p>", "text/html; charset=ISO-8859-1"}}) {
-        const QString file = f.path(QStringLiteral("latin-%1.html").arg(c.type.size()));
-        writeFile(file, c.bytes);
-        TMDIScrivletChild* child = f.documentArea()->OpenFile(QFile::encodeName(file).constData());
-        QVERIFY(child);
-        const QString address = f.app->documentContext().livePreview->preview(*child->client);
-        const HttpAnswer answer = get(portOf(address), pathOf(address));
-        QCOMPARE(answer.header("Content-Type"), c.type);
-        QVERIFY(answer.body.startsWith(c.bytes + "<script>"));
-    }
+    // A page in another charset is held as UTF-8 text, and goes out as that text, named UTF-8: the
+    // header outranks the page's own declaration, which still names the charset of its file.
+    const QString file = f.path(QStringLiteral("czech.html"));
+    writeFile(file, "<meta charset=windows-1250><p>\xE8"
+                    "esky</p>");
+    TMDIScrivletChild* child = f.documentArea()->OpenFile(QFile::encodeName(file).constData());
+    QVERIFY(child);
+    const QString address = f.app->documentContext().livePreview->preview(*child->client);
+    const HttpAnswer answer = get(portOf(address), pathOf(address));
+    QCOMPARE(answer.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+    QVERIFY(answer.body.startsWith(QStringLiteral("<meta charset=windows-1250><p>\u010Desky</p><script>").toUtf8()));
 }
 
 void TestLivePreview::pageFollowsTypingInARealBrowser()

@@ -127,10 +127,10 @@ void TstOptionsDialog::textsAndOrder()
                                  QStringLiteral("Specify External Browser"), QStringLiteral("Start At Blank File"),
                                  QStringLiteral("Use HTML background color "),
                                  QStringLiteral("Reopen the documents of the last session"),
+                                 QStringLiteral("Check the page while typing"),
                                  QStringLiteral("Close tags while typing"), QStringLiteral("Offer names while typing"),
                                  QStringLiteral("Highlight the matching tag"),
-                                 QStringLiteral("Fold elements in a margin"),
-                                 QStringLiteral("Check the page while typing")}));
+                                 QStringLiteral("Fold elements in a margin")}));
     QCOMPARE(d.findChild<QLabel*>()->text(), QStringLiteral("Size of Most Recently Used Files List: "));
 }
 
