@@ -109,14 +109,17 @@ std::string endTagForGreaterThan(ZonedText before, std::string_view after)
     return "</" + std::string(tag->name) + ">";
 }
 
-std::string endTagCompletionForSlash(ZonedText before, std::string_view after)
+EndTagCompletion endTagCompletionForSlash(ZonedText before, std::string_view after)
 {
     if (before.size() == 0 || !before.tagOpenAt(before.size() - 1))
         return {};
     const std::optional<HtmlTag> open = innermostOpenElement(before, before.size() - 1);
     if (!open || startsWithEndOf(after, "", open->name))
         return {};
-    return std::string(open->name) + ">";
+    EndTagCompletion completion{std::string(open->name) + ">"};
+    if (startsWithEndOf(after, "</", open->name))
+        completion.replacedAfter = after.find('>') + 1;
+    return completion;
 }
 
 } // namespace scrivlet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,16 @@ namespace scrivlet {
 // when that end tag already follows the caret, blanks apart.
 std::string endTagForGreaterThan(ZonedText before, std::string_view after);
 
-// What to put after the "/" when "/" is typed right after a tag's "<": the name of the innermost element
-// still open before it and ">", as its start tag spells the name ("li>" after "<ul><li>one<"). Nothing
-// in a comment or script, when no element is open within `before`, or when that name and ">" already
-// follow the caret.
-std::string endTagCompletionForSlash(ZonedText before, std::string_view after);
+// What typing "/" right after a tag's "<" completes: the name of the innermost element still open
+// before it and ">", as its start tag spells the name ("li>" after "<ul><li>one<"). When that element's
+// end tag follows the caret at once (one added on ">" earlier), the completion takes its place, so that
+// "<p>x</" before "</p>" ends as "<p>x</p>" and not with a second end tag. Nothing in a comment or
+// script, when no element is open within `before`, or when that name and ">" already follow the caret.
+struct EndTagCompletion {
+    std::string added;             // put after the "/", the caret after it
+    std::size_t replacedAfter = 0; // bytes right after the caret that it replaces
+};
+EndTagCompletion endTagCompletionForSlash(ZonedText before, std::string_view after);
 
 // The unfinished start or end tag that `before` ends in ("<div class="a"", "</p"). None when the caret
 // stands in text, a comment, a script or any other zone, after a finished tag, or when the tag starts

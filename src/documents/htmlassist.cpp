@@ -125,10 +125,12 @@ void HtmlAssist::keyPress(const QKeyEvent& event, const std::function<void()>& t
     if ((key == '>' || key == '/') && context_.closeTags() && mayAddAfter(key, caret)) {
         const HtmlPage::Stretch before = page_.read(caret - KeyWindow, caret, KeyWindow);
         const std::string after = page_.bytes(caret, caret + AfterWindow);
-        if (key == '>')
-            typeAndAdd(key, endTagForGreaterThan(before.view(), after), false, type);
-        else
-            typeAndAdd(key, endTagCompletionForSlash(before.view(), after), true, type);
+        if (key == '>') {
+            typeAndAdd(key, endTagForGreaterThan(before.view(), after), false, 0, type);
+        } else {
+            const EndTagCompletion completion = endTagCompletionForSlash(before.view(), after);
+            typeAndAdd(key, completion.added, true, completion.replacedAfter, type);
+        }
         return;
     }
     type();
@@ -152,7 +154,8 @@ bool HtmlAssist::mayAddAfter(char key, Position caret)
     return last.zones[0] == zone::Tag || last.zones[0] == zone::Value;
 }
 
-void HtmlAssist::typeAndAdd(char key, const std::string& added, bool caretAfter, const std::function<void()>& type)
+void HtmlAssist::typeAndAdd(char key, const std::string& added, bool caretAfter, Position replacedAfter,
+                            const std::function<void()>& type)
 {
     if (added.empty()) {
         type();
@@ -165,9 +168,12 @@ void HtmlAssist::typeAndAdd(char key, const std::string& added, bool caretAfter,
     if (page_.caret() == caret + 1 && page_.bytes(caret, caret + 1) == std::string(1, key)) {
         runGuarded(context_.dialogProvider(), &editor_, [&] {
             QuietEdit quiet(editor_);
-            if (caretAfter)
+            if (caretAfter) {
                 editor_.SendScintilla(Sci::SCI_ADDTEXT, static_cast<unsigned long>(added.size()), added.c_str());
-            else
+                if (replacedAfter > 0)
+                    editor_.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(page_.caret()),
+                                          static_cast<long>(replacedAfter));
+            } else
                 editor_.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(caret + 1), added.c_str());
         });
     }

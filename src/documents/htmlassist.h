@@ -63,7 +63,8 @@ private:
 
     bool caretAlone() const;
     bool mayAddAfter(char key, Position caret);
-    void typeAndAdd(char key, const std::string& added, bool caretAfter, const std::function<void()>& type);
+    void typeAndAdd(char key, const std::string& added, bool caretAfter, Position replacedAfter,
+                    const std::function<void()>& type);
     void showPendingList();
     void colourFoldMargin();
     bool foldsShown() const;

@@ -95,7 +95,35 @@ TEST(TagClosing, SlashAfterLessThanCompletesTheInnermostOpenElement)
     };
     for (const Row& row : rows) {
         const ZonedPage page(row.before);
-        EXPECT_EQ(endTagCompletionForSlash(page.view(), row.after), row.added) << row.what;
+        const EndTagCompletion completion = endTagCompletionForSlash(page.view(), row.after);
+        EXPECT_EQ(completion.added, row.added) << row.what;
+        EXPECT_EQ(completion.replacedAfter, 0u) << row.what;
+    }
+}
+
+TEST(TagClosing, SlashBeforeTheSameEndTagTakesItsPlace)
+{
+    // "<p>" added "</p>" after the caret; typing "</" before it must not leave a second one.
+    struct Case {
+        const char* what;
+        const char* before;
+        const char* after;
+        const char* added;
+        std::size_t replaced;
+    };
+    const Case cases[] = {
+        {"the end tag added on >", "<p>x<", "</p>", "p>", 4},
+        {"in another case, text after it", "<UL><LI>one<", "</li>\n</UL>", "LI>", 5},
+        {"with a blank in it", "<div>a<", "</div >", "div>", 7},
+        {"an outer element's end tag stays", "<p>x <b>y<", "</p>", "b>", 0},
+        {"after blanks it stays", "<li>one<", "\n</li>", "li>", 0},
+        {"a longer name stays", "<b>x<", "</bdi>", "b>", 0},
+    };
+    for (const Case& c : cases) {
+        const ZonedPage page(c.before);
+        const EndTagCompletion completion = endTagCompletionForSlash(page.view(), c.after);
+        EXPECT_EQ(completion.added, c.added) << c.what;
+        EXPECT_EQ(completion.replacedAfter, c.replaced) << c.what;
     }
 }
 
@@ -104,7 +132,7 @@ TEST(TagClosing, AnElementOpenedBeforeTheStretchIsNotSeen)
     // The editor hands over a bounded stretch before the caret: an element opened before it is not
     // known, and nothing is guessed.
     const ZonedPage page("</b>text <");
-    EXPECT_EQ(endTagCompletionForSlash(page.view(), ""), "");
+    EXPECT_EQ(endTagCompletionForSlash(page.view(), "").added, "");
     EXPECT_FALSE(innermostOpenElement(page.view(), page.text.size()).has_value());
 }
 

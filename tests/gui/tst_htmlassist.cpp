@@ -87,6 +87,9 @@ void TstHtmlAssist::closingKeys_data()
     QTest::newRow("</ after an element") << QByteArray("<UL><LI>one</LI>") << -1 << QStringLiteral("</")
                                          << QByteArray("<UL><LI>one</LI></UL>") << 21
                                          << QByteArray("<UL><LI>one</LI><");
+    QTest::newRow("</ before the end tag > added")
+        << QByteArray("<div>") << -1 << QStringLiteral("<p>x</") << QByteArray("<div><p>x</p>") << 13
+        << QByteArray("<div><p>x<</p>");
     QTest::newRow("void element") << QByteArray("<p>") << -1 << QStringLiteral("<br>") << QByteArray("<p><br>") << 7
                                   << QByteArray("<p>");
     QTest::newRow("script") << QByteArray("<script>if (a ") << -1 << QStringLiteral("> b)")
@@ -163,13 +166,12 @@ void TstHtmlAssist::listsTypedThrough_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("lowerCase");
     QTest::newRow("element") << QByteArray("<p>") << QStringLiteral("<") << QStringLiteral("table") << true;
-    QTest::newRow("element, other case than the list") << QByteArray() << QStringLiteral("<")
-                                                       << QStringLiteral("Blockquote") << false;
+    QTest::newRow("element, other case than the list")
+        << QByteArray() << QStringLiteral("<") << QStringLiteral("Blockquote") << false;
     QTest::newRow("no such element") << QByteArray() << QStringLiteral("<") << QStringLiteral("xyz-q") << true;
     QTest::newRow("attribute") << QByteArray("<img") << QStringLiteral(" ") << QStringLiteral("src=\"a\"") << true;
     QTest::newRow("entity") << QByteArray("a ") << QStringLiteral("&") << QStringLiteral("amp;") << true;
-    QTest::newRow("entity, past the list") << QByteArray() << QStringLiteral("&") << QStringLiteral("ampx y")
-                                           << true;
+    QTest::newRow("entity, past the list") << QByteArray() << QStringLiteral("&") << QStringLiteral("ampx y") << true;
 }
 
 void TstHtmlAssist::listsTypedThrough()
@@ -197,14 +199,15 @@ void TstHtmlAssist::returnAndTabTakeTheEntry_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("lowerCase");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("Return takes an element") << QByteArray("<p>\r\n") << QStringLiteral("<blockq")
-                                             << int(Qt::Key_Return) << true << QByteArray("<p>\r\n<blockquote");
+    QTest::newRow("Return takes an element")
+        << QByteArray("<p>\r\n") << QStringLiteral("<blockq") << int(Qt::Key_Return) << true
+        << QByteArray("<p>\r\n<blockquote");
     QTest::newRow("in the tag case") << QByteArray() << QStringLiteral("<blockq") << int(Qt::Key_Return) << false
                                      << QByteArray("<BLOCKQUOTE");
-    QTest::newRow("Tab takes an attribute") << QByteArray("<a") << QStringLiteral(" hr") << int(Qt::Key_Tab) << true
-                                            << QByteArray("<a href");
-    QTest::newRow("the full form of a reference") << QByteArray("x ") << QStringLiteral("&nbs")
-                                                  << int(Qt::Key_Return) << false << QByteArray("x &nbsp;");
+    QTest::newRow("Tab takes an attribute")
+        << QByteArray("<a") << QStringLiteral(" hr") << int(Qt::Key_Tab) << true << QByteArray("<a href");
+    QTest::newRow("the full form of a reference")
+        << QByteArray("x ") << QStringLiteral("&nbs") << int(Qt::Key_Return) << false << QByteArray("x &nbsp;");
 }
 
 void TstHtmlAssist::returnAndTabTakeTheEntry()
@@ -243,7 +246,7 @@ void TstHtmlAssist::matchingTag()
     QCOMPARE(e.marksAt(25), 0L);
     QCOMPARE(e.marksAt(10), 0L);
 
-    caretAt(33); // in <li>, which nothing closes
+    caretAt(33);                // in <li>, which nothing closes
     QCOMPARE(e.marksAt(5), 0L); // the old marks are gone
     const long unmatched = e.marksAt(31);
     QVERIFY(unmatched != 0 && unmatched != matched);

@@ -203,7 +203,8 @@ void TstPageCheck::checkCanBeCancelledWhileTyping()
 void TstPageCheck::checkWhileTypingFollowsTheOption()
 {
     for (const bool on : {false, true}) {
-        AppFixture f(on ? QByteArray("[Options]\r\nCheckWhileTyping=1\r\n") : QByteArray());
+        // Tags typed as they stand: the stray end tag must reach the page, not be completed to "</p>".
+        AppFixture f(QByteArray("[Options]\r\nCloseTags=0\r\n") + (on ? "CheckWhileTyping=1\r\n" : ""));
         TScrivletEdit& editor = *f.editor();
         ProblemsPanel* panel = f.frame->problemsPanel();
         QSignalSpy finished(panel, &ProblemsPanel::checkFinished);
