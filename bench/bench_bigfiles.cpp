@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <Qsci/qsciscintillabase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,6 +58,28 @@ void print(const char* what, const Timing& t)
     std::printf("  %-44s %8.0f ms (%6.0f ms CPU)\n", what, t.wallMs, t.cpuMs);
 }
 
+// The longest the event loop stayed away, in ms, while it ran for `forMs`: what the window holds
+// still for, as a 1 ms timer sees it.
+double longestHoldMs(int forMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    while (clock.elapsed() < forMs)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return double(longest) / 1e6;
+}
+
 void closeAll(scrivlet::TScrivletFrame& frame)
 {
     for (TMDIScrivletChild* child : frame.documentArea()->children()) {
@@ -68,7 +93,10 @@ void closeAll(scrivlet::TScrivletFrame& frame)
 } // namespace
 
 // The program's pictures live in the GUI library's resources, which must be registered by hand here.
-static void initResources() { Q_INIT_RESOURCE(scrivlet); }
+static void initResources()
+{
+    Q_INIT_RESOURCE(scrivlet);
+}
 
 int main(int argc, char** argv)
 {
@@ -122,7 +150,11 @@ int main(int argc, char** argv)
         keystrokeMs(editor);
         print("Save", timed([&] { editor.Save(); }));
         keystrokeMs(editor);
-        // The copy as the typing pause writes it, taken into memory first (the events run meanwhile).
+        // The copy after a pause in typing: the worker makes the room, the window moves the bytes.
+        std::printf("  %-44s %8.1f ms\n", "pause copy: longest the window holds",
+                    longestHoldMs(scrivlet::RecoveryJournal::PauseMs + 2000));
+        keystrokeMs(editor);
+        // The copy taken into memory at once, then written (the events run meanwhile).
         print("journal copy taken into memory, then written", timed([&] { journal->writeNow(editor, [] {}); }));
         print("copy at SIGTERM (flushAndKeep)", timed([&] { journal->flushAndKeep(); }));
     }

@@ -34,6 +34,8 @@ using Sci = QsciScintillaBase;
 
 constexpr const char* kLockName = "lock";
 constexpr const char* kCopySuffix = ".rec";
+// Up to this size a pause's copy is made at once; above it the worker first makes the room for it.
+constexpr std::size_t kPromptCopyLimit = 4 * 1024 * 1024;
 
 // Writes the header and the text to the copy `name` in `folder` through a private temporary file
 // renamed over it when complete.
@@ -42,18 +44,7 @@ bool writeCopy(const fileio::FileDescriptor& folder, const std::string& name, st
 {
     fileio::TemporaryFile temp(folder, name, 0600);
     const std::string_view pieces[] = {header, text[0], text[1]};
-    return temp.isOpen() && fileio::writeAll(temp.file(), pieces) && fileio::sync(temp.file())
-        && temp.replaceTarget();
-}
-
-// The document's bytes, copied from where they lie in the editor without moving its gap.
-std::string snapshot(const Sci& editor)
-{
-    const DocumentRuns runs = documentRuns(editor);
-    std::string bytes;
-    bytes.reserve(runs[0].size() + runs[1].size());
-    bytes.append(runs[0]).append(runs[1]);
-    return bytes;
+    return temp.isOpen() && fileio::writeAll(temp.file(), pieces) && fileio::sync(temp.file()) && temp.replaceTarget();
 }
 
 std::string copyName(int id)
@@ -96,21 +87,123 @@ public:
             drop();
     }
 
-    // Snapshots the document and queues its copy. Skipped, and tried again after the next pause,
-    // while the previous copy is still being written or when memory is short.
-    //
-    // `inPlace` writes the document's bytes from where they lie in the editor, as a save does,
-    // without copying them first: only for a caller that waits for the disk before anything can
-    // change the document again.
-    void write(bool inPlace = false)
+    // How the document's bytes are taken for its copy.
+    enum class Take {
+        // After a pause in typing. A large document is copied only once the worker has made the room
+        // for it: most of a big copy's cost is the system handing out fresh memory page by page, which
+        // the worker pays, so the window holds only for the move of the bytes.
+        AfterPause,
+        // Copied into memory at once, for a caller that waits while events run.
+        Now,
+        // Written from where the bytes lie in the editor, as a save does, without copying them first:
+        // only for a caller that waits for the disk before anything can change the document again.
+        InPlace,
+    };
+
+    // Snapshots the document and queues its copy. A pause's copy is skipped, and tried again after the
+    // next pause, while the previous copy is still being made or written, or when memory is short.
+    void write(Take take = Take::AfterPause)
     {
         timer_.stop();
         if (!editor_.isModified())
             return;
-        if (*pending_ > 0) {
+        if (take != Take::AfterPause) {
+            ++roomRequest_; // a copy taken now supersedes one waiting for its room
+            awaitingRoom_ = false;
+        } else if (*pending_ > 0 || awaitingRoom_) {
             timer_.start();
             return;
         }
+        if (take == Take::InPlace) {
+            queueCopy(nullptr, documentRuns(editor_));
+            return;
+        }
+        const std::size_t length = std::size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
+        if (take == Take::AfterPause && length > kPromptCopyLimit) {
+            requestRoom(length + length / 16 + 64 * 1024);
+            return;
+        }
+        auto text = std::make_shared<std::string>();
+        if (!copyInto(*text))
+            return;
+        queueCopy(std::move(text), {});
+    }
+
+    bool isDirty() const { return timer_.isActive(); }
+    int id() const { return id_; }
+    QString fileName() const { return editor_.FileName(); }
+    bool isModified() const { return editor_.isModified(); }
+
+private:
+    RecoveryJournal& journal() { return journal_; }
+
+    // Has the worker make `room` bytes of memory, then copies the document into it on this thread and
+    // queues its copy, unless a later copy or the end of the changes made it pointless meanwhile.
+    void requestRoom(std::size_t room)
+    {
+        awaitingRoom_ = true;
+        const unsigned request = ++roomRequest_;
+        // The answer goes through the journal, which outlives its worker; the entry may not.
+        RecoveryJournal* journal = &journal_;
+        const int id = id_;
+        journal_.pool_->start([journal, id, request, room] {
+            auto text = std::make_shared<std::string>();
+            try {
+                text->resize(room);
+            } catch (const std::bad_alloc&) {
+                text.reset();
+            }
+            QMetaObject::invokeMethod(
+                journal,
+                [journal, id, request, text] {
+                    for (const auto& [editor, entry] : journal->entries_)
+                        if (entry->id() == id)
+                            entry->roomMade(request, text);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+public:
+    void roomMade(unsigned request, const std::shared_ptr<std::string>& text)
+    {
+        if (request != roomRequest_)
+            return;
+        awaitingRoom_ = false;
+        if (!text) {
+            timer_.start(); // memory is short: tried again after the next pause
+            return;
+        }
+        if (!editor_.isModified() || !copyInto(*text))
+            return;
+        queueCopy(text, {});
+    }
+
+private:
+    // The document's bytes into `text`, reusing its memory when there is enough. False, with the
+    // copy tried again after the next pause, when memory is short.
+    bool copyInto(std::string& text)
+    {
+        // The two runs around the editor's gap, copied without moving it.
+        const DocumentRuns runs = documentRuns(editor_);
+        const std::size_t length = runs[0].size() + runs[1].size();
+        try {
+            if (length > text.size())
+                text.resize(length);
+        } catch (const std::bad_alloc&) {
+            timer_.start();
+            return false;
+        }
+        std::memcpy(text.data(), runs[0].data(), runs[0].size());
+        std::memcpy(text.data() + runs[0].size(), runs[1].data(), runs[1].size());
+        text.resize(length);
+        return true;
+    }
+
+    // Queues the copy of the document as it is now: `text` holds its bytes, or, when null, `inPlace`
+    // are the editor's own runs.
+    void queueCopy(std::shared_ptr<const std::string> text, DocumentRuns inPlace)
+    {
         RecoveryInfo info;
         info.fileName = QFile::encodeName(editor_.FileName()).toStdString();
         info.codePage = int(editor_.SendScintilla(Sci::SCI_GETCODEPAGE));
@@ -124,19 +217,7 @@ public:
             info.byteOrderMark = charset.byteOrderMark;
             info.charsetChosen = charset.rule == CharsetRule::User;
         }
-        std::shared_ptr<const std::string> text;
-        DocumentRuns runs;
-        if (inPlace) {
-            runs = documentRuns(editor_);
-        } else {
-            try {
-                text = std::make_shared<const std::string>(snapshot(editor_));
-            } catch (const std::bad_alloc&) {
-                timer_.start();
-                return;
-            }
-            runs = {std::string_view(*text), std::string_view()};
-        }
+        const DocumentRuns runs = text ? DocumentRuns{std::string_view(*text), std::string_view()} : inPlace;
         auto header = std::make_shared<const std::string>(
             encodeRecoveryHeader(info, std::uint64_t(runs[0].size() + runs[1].size())));
         if (!hasCopy_) {
@@ -148,14 +229,6 @@ public:
         journal().queueWrite(id_, std::move(header), std::move(text), runs);
         journal().pool_->start([pending] { --*pending; });
     }
-
-    bool isDirty() const { return timer_.isActive(); }
-    int id() const { return id_; }
-    QString fileName() const { return editor_.FileName(); }
-    bool isModified() const { return editor_.isModified(); }
-
-private:
-    RecoveryJournal& journal() { return journal_; }
 
     void drop()
     {
@@ -172,6 +245,8 @@ private:
     const int id_;
     QTimer timer_;
     bool hasCopy_ = false;
+    bool awaitingRoom_ = false;
+    unsigned roomRequest_ = 0; // the latest request for room; an older one's room is let go unused
     std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
 };
 
@@ -209,7 +284,7 @@ void RecoveryJournal::writeNow(FileEditor& editor, const std::function<void()>& 
 {
     // Written from the editor's buffer unless events run meanwhile, which might change the document.
     if (const auto entry = entries_.find(&editor); entry != entries_.end())
-        entry->second->write(!whileWaiting);
+        entry->second->write(whileWaiting ? JournalEntry::Take::Now : JournalEntry::Take::InPlace);
     waitForDisk(whileWaiting);
 }
 
@@ -221,7 +296,7 @@ void RecoveryJournal::flushAndKeep()
     // save writes: no copy of each document in memory first.
     for (const auto& [editor, entry] : entries_)
         if (entry->isModified())
-            entry->write(true);
+            entry->write(JournalEntry::Take::InPlace);
     waitForDisk();
 }
 
@@ -306,8 +381,8 @@ RecoveryJournal::Problem RecoveryJournal::ensureRunFolder()
     if (trust != fileio::FolderTrust::Private)
         return problemOf(trust, errno);
     // A name of its own, even for two journals of one process started in the same millisecond.
-    const std::string stem = std::to_string(QCoreApplication::applicationPid()) + "-"
-        + std::to_string(QDateTime::currentMSecsSinceEpoch());
+    const std::string stem =
+        std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(QDateTime::currentMSecsSinceEpoch());
     std::string name = stem;
     for (int n = 1; ::mkdirat(root.get(), name.c_str(), 0700) != 0; ++n) {
         if (errno != EEXIST || n > 100)
@@ -321,7 +396,8 @@ RecoveryJournal::Problem RecoveryJournal::ensureRunFolder()
     if (run == fileio::FolderTrust::Private)
         lock = fileio::openFileIn(folder, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (!lock.isOpen() || !fileio::tryLock(lock, fileio::LockKind::Exclusive)) {
-        const Problem problem = problemOf(run == fileio::FolderTrust::Private ? fileio::FolderTrust::Failed : run, errno);
+        const Problem problem =
+            problemOf(run == fileio::FolderTrust::Private ? fileio::FolderTrust::Failed : run, errno);
         if (folder.isOpen())
             fileio::removeFileIn(folder, kLockName);
         ::unlinkat(root.get(), name.c_str(), AT_REMOVEDIR);
@@ -359,7 +435,8 @@ void RecoveryJournal::reportProblem(int id, Problem problem, int error)
         why = tr("the disk of the recovery folder %1 is full.");
         break;
     case Problem::Other:
-        why = tr("the recovery folder %1 cannot be used (%2).").arg(QStringLiteral("%1"), QString::fromLocal8Bit(std::strerror(error)));
+        why = tr("the recovery folder %1 cannot be used (%2).")
+                  .arg(QStringLiteral("%1"), QString::fromLocal8Bit(std::strerror(error)));
         break;
     }
     emit notProtected(tr("Unsaved changes to %1 are not protected against a crash: %2")
@@ -399,8 +476,7 @@ void RecoveryJournal::queueRemove(int id)
 }
 
 RecoveryJournal::PreviousRun::PreviousRun(QString folder_, std::shared_ptr<const fileio::FileDescriptor> root,
-                                          std::string name, fileio::FileDescriptor opened,
-                                          fileio::FileDescriptor lock)
+                                          std::string name, fileio::FileDescriptor opened, fileio::FileDescriptor lock)
     : folder(std::move(folder_)), root_(std::move(root)), name_(std::move(name)), opened_(std::move(opened)),
       lock_(std::move(lock))
 {
@@ -458,8 +534,8 @@ std::vector<RecoveryJournal::PreviousRun> RecoveryJournal::previousRuns() const
                 if (auto copy = decodeRecoveryCopy(*raw)) {
                     run.files << raw;
                     run.copies << *copy;
-                    run.written << QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000
-                                                                  + st.st_mtim.tv_nsec / 1000000);
+                    run.written << QDateTime::fromMSecsSinceEpoch(
+                        qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
                 }
             } catch (const std::bad_alloc&) {
                 continue;

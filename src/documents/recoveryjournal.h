@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fileio.h"
@@ -33,11 +33,12 @@ class JournalEntry;
 // owns or may write, or a link or file in a folder's place, is not used.
 //
 // A copy is written PauseMs after the typing in its document pauses, never on every keystroke: the
-// document is copied into memory at once (one copy of its bytes) and written to disk atomically on
-// a worker thread, so typing never waits for the disk. It is removed when the document is saved,
-// reloaded or closed without saving (at once when the user answers No to "Save changes?"). Each run keeps its copies in a folder of its own, locked (flock)
-// while the run lives, so that a later run tells copies of a dead run from those of a live one. The
-// folder exists only while the run has copies. The journal outlives every editor it tracks.
+// document is copied into memory (one copy of its bytes; for a large one, into room the worker made
+// first, so the window holds only for the move) and written to disk atomically on a worker thread, so
+// typing never waits for the disk. It is removed when the document is saved,
+// reloaded or closed without saving (at once when the user answers No to "Save changes?"). Each run keeps its copies in
+// a folder of its own, locked (flock) while the run lives, so that a later run tells copies of a dead run from those of
+// a live one. The folder exists only while the run has copies. The journal outlives every editor it tracks.
 //
 // Each copy is written to a private temporary file beside it, synced and renamed over it (see
 // fileio::TemporaryFile): the copies live in the run's private folder, so there is no owner, ACL or
@@ -82,8 +83,8 @@ public:
 
         QString folder;
         QList<std::shared_ptr<const std::string>> files; // the raw copies, each decoding
-        QList<RecoveryCopy> copies;                       // pointing into `files`
-        QList<QDateTime> written;                         // when each copy was last written
+        QList<RecoveryCopy> copies;                      // pointing into `files`
+        QList<QDateTime> written;                        // when each copy was last written
         // Deletes the run's copies and its folder.
         void discard();
 
@@ -135,7 +136,7 @@ private:
     std::string runName_;
     fileio::FileDescriptor runFolder_;
     fileio::FileDescriptor lock_; // locked while the folder exists: the run is alive
-    int copies_ = 0; // copies written or queued and not removed (UI thread)
+    int copies_ = 0;              // copies written or queued and not removed (UI thread)
     int nextId_ = 1;
     std::set<std::pair<int, Problem>> told_; // the problems told of, by document (UI thread)
     bool keep_ = false;

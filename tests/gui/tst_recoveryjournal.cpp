@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <Qsci/qsciscintillabase.h>
@@ -159,6 +159,35 @@ private slots:
         }
     }
 
+    // A large document's copy after a pause in typing is made in room the worker made first, holds the
+    // text as the pause found it, and goes again when the document is saved.
+    void largeDocumentCopiedAfterThePause()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("state/recovery"));
+        RecoveryJournal journal(root);
+        const DocumentContext context{&options_, &dialogs_, &journal, {}};
+        TScrivletEdit editor(context);
+        const std::string xs(6 * 1024 * 1024, 'x');
+        editor.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(xs.size()), xs.c_str());
+        editor.SendScintilla(Sci::SCI_INSERTTEXT, 10UL, "typed"); // the gap in the middle: two runs
+        const std::string text = editor.text().toStdString();
+        const auto copyHoldsText = [&] {
+            const QStringList runs = runFolders(root);
+            if (runs.isEmpty())
+                return false;
+            const std::string bytes = bytesOf(root + QLatin1Char('/') + runs.first() + QStringLiteral("/doc-1.rec"));
+            const auto copy = decodeRecoveryCopy(bytes);
+            return copy && copy->text == text;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(copyHoldsText(), RecoveryJournal::PauseMs + 5000);
+
+        const QString page = dir.filePath(QStringLiteral("page.htm"));
+        QVERIFY(editor.Write(page));
+        journal.waitForDisk();
+        QVERIFY(runFolders(root).isEmpty());
+    }
+
     // Writes a copy of a new document with typing in it through a journal keeping its runs under `root`.
     void writeOneCopy(const QString& root)
     {
@@ -201,8 +230,7 @@ private slots:
             QString why;
         };
         const Row rows[] = {
-            {"a file where the folder should be",
-             [](const QString& state) { writeFile(state, "not a folder"); },
+            {"a file where the folder should be", [](const QString& state) { writeFile(state, "not a folder"); },
              QStringLiteral("something other than a folder stands where the recovery folder %1 should be.")},
             {"a folder of another user's",
              [](const QString& state) {
@@ -234,9 +262,9 @@ private slots:
             QCOMPARE(told.size(), 2);
             QCOMPARE(told.at(0).at(0).toString(),
                      QStringLiteral("Unsaved changes to %1 are not protected against a crash: %2").arg(page, reason));
-            QCOMPARE(told.at(1).at(0).toString(),
-                     QStringLiteral("Unsaved changes to a new document are not protected against a crash: %1")
-                         .arg(reason));
+            QCOMPARE(
+                told.at(1).at(0).toString(),
+                QStringLiteral("Unsaved changes to a new document are not protected against a crash: %1").arg(reason));
         }
     }
 
@@ -247,9 +275,9 @@ private slots:
         writeOneCopy(dir.filePath(QStringLiteral("state/scrivlet/recovery")));
         const QString root = dir.filePath(QStringLiteral("state/scrivlet/recovery"));
         QCOMPARE(runFolders(root).size(), 1);
-        for (const QString& folder : {QStringLiteral("state"), QStringLiteral("state/scrivlet"),
-                                      QStringLiteral("state/scrivlet/recovery"),
-                                      QStringLiteral("state/scrivlet/recovery/") + runFolders(root).first()})
+        for (const QString& folder :
+             {QStringLiteral("state"), QStringLiteral("state/scrivlet"), QStringLiteral("state/scrivlet/recovery"),
+              QStringLiteral("state/scrivlet/recovery/") + runFolders(root).first()})
             QCOMPARE(modeOf(dir.filePath(folder)), mode_t(0700));
     }
 
@@ -273,14 +301,16 @@ private slots:
              [](const QString& root, const QString& victims) {
                  const QString run = root + QStringLiteral("/2-2");
                  QVERIFY(QDir().mkdir(run));
-                 QVERIFY(QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ExeOwner));
+                 QVERIFY(QFile::setPermissions(
+                     run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
                  writeFile(run + QStringLiteral("/lock"), "");
                  QVERIFY(QFile::link(victims + QStringLiteral("/copy.rec"), run + QStringLiteral("/doc-1.rec")));
              },
              true},
             {"a root folder that others may write was used",
-             [](const QString& root, const QString&) { QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0777), 0); },
+             [](const QString& root, const QString&) {
+                 QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0777), 0);
+             },
              false},
             {"a root folder of another user's was used",
              [](const QString& root, const QString&) {
@@ -301,7 +331,8 @@ private slots:
             const QString root = dir.filePath(QStringLiteral("state/recovery"));
             const QString victims = dir.filePath(QStringLiteral("victims"));
             QVERIFY(QDir().mkpath(root));
-            QVERIFY(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            QVERIFY(
+                QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
             QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("state")),
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
             QVERIFY(QDir().mkpath(victims));
