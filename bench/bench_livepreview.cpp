@@ -211,8 +211,12 @@ void typingWhilePreviewed(scrivlet::TScrivletApp& app, const QString& folder)
 
 } // namespace
 
+// The program's pictures live in the GUI library's resources, which must be registered by hand here.
+static void initResources() { Q_INIT_RESOURCE(scrivlet); }
+
 int main(int argc, char** argv)
 {
+    initResources();
     QApplication application(argc, argv);
     const int updates = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     QTemporaryDir dir;
