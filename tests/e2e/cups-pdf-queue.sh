@@ -27,11 +27,19 @@ if [ "$(id -u)" -eq 0 ] && [ -d /var/spool/cups/tmp ] && getent group lp >/dev/n
   chmod 1770 /var/spool/cups/tmp
 fi
 
-# The scheduler talks to clients over its socket; start it when nobody answers there.
-if ! lpstat -r >/dev/null 2>&1 || ! lpstat -r 2>/dev/null | grep -q "is running"; then
+# The scheduler talks to clients over its socket; start it when nobody answers there. A scheduler
+# that outlived the removal of its package has lost the socket and the certificates that let root
+# change queues, though it still answers on the network port: it is stopped and started afresh.
+if [ ! -S "$SOCKET" ] || ! lpstat -r 2>/dev/null | grep -q "is running"; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "cups-pdf-queue: cupsd is not running and only root can start it" >&2
     exit 3
+  fi
+  if pkill -x cupsd; then
+    for _ in $(seq 1 50); do
+      pgrep -x cupsd >/dev/null || break
+      sleep 0.1
+    done
   fi
   mkdir -p /run/cups
   cupsd
