@@ -2,7 +2,6 @@
 
 #include <QThreadPool>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -12,9 +11,6 @@
 namespace scrivlet {
 
 namespace {
-
-// Below this size the copy is made at once; above it the worker first makes the room for it.
-constexpr std::size_t promptCopyLimit = 4 * 1024 * 1024;
 
 // The workers of every check. They stay, so each keeps its memory arena warm from one check to the
 // next instead of taking fresh pages from the system each time; two, so that a new check need not
@@ -50,13 +46,12 @@ PageCheckRun::PageCheckRun(TScrivletEdit& editor, QObject* parent)
     const bool utf8 = editor.SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == QsciScintillaBase::SC_CP_UTF8;
     const std::size_t length = std::size_t(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     size_ = qint64(length);
-    // A small page is copied now. For a large one, most of the copy's cost is the system handing out
-    // fresh memory page by page, which the worker pays: it makes the room (with some to spare for
-    // typing meanwhile) and only then asks for the text, which is copied in one quick move.
-    const bool copyNow = length <= promptCopyLimit;
+    // A small page is copied now. For a large one the worker makes the room and only then asks for
+    // the text, which is copied in one quick move (see PromptCopyLimit).
+    const bool copyNow = length <= PromptCopyLimit;
     if (copyNow)
         fill();
-    const std::size_t room = length + length / 16 + 64 * 1024;
+    const std::size_t room = roomForCopy(length);
 
     checkWorkers().start([this, control = control_, handover = handover_, copyNow, room, utf8] {
         work(*handover, *control, copyNow, room, utf8);
@@ -103,15 +98,8 @@ void PageCheckRun::fill()
         std::lock_guard lock(handover_->mutex);
         if (running_ && editor_) {
             // The two runs around the editor's gap, as they are now: the user may have typed since.
-            const DocumentRuns runs = documentRuns(*editor_);
-            const std::size_t length = runs[0].size() + runs[1].size();
-            std::string& text = handover_->text;
-            if (length > text.size())
-                text.resize(length);
-            std::memcpy(text.data(), runs[0].data(), runs[0].size());
-            std::memcpy(text.data() + runs[0].size(), runs[1].data(), runs[1].size());
-            text.resize(length);
-            size_ = qint64(length);
+            copyRuns(documentRuns(*editor_), handover_->text);
+            size_ = qint64(handover_->text.size());
             handover_->filled = true;
         }
     }

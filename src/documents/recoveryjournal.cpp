@@ -34,8 +34,6 @@ using Sci = QsciScintillaBase;
 
 constexpr const char* kLockName = "lock";
 constexpr const char* kCopySuffix = ".rec";
-// Up to this size a pause's copy is made at once; above it the worker first makes the room for it.
-constexpr std::size_t kPromptCopyLimit = 4 * 1024 * 1024;
 
 // Writes the header and the text to the copy `name` in `folder` through a private temporary file
 // renamed over it when complete.
@@ -119,14 +117,29 @@ public:
             return;
         }
         const std::size_t length = std::size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
-        if (take == Take::AfterPause && length > kPromptCopyLimit) {
-            requestRoom(length + length / 16 + 64 * 1024);
+        if (take == Take::AfterPause && length > PromptCopyLimit) {
+            requestRoom(roomForCopy(length));
             return;
         }
         auto text = std::make_shared<std::string>();
         if (!copyInto(*text))
             return;
         queueCopy(std::move(text), {});
+    }
+
+    // The worker's answer to requestRoom: `text` is the room made, or null when memory was short.
+    void roomMade(unsigned request, const std::shared_ptr<std::string>& text)
+    {
+        if (request != roomRequest_)
+            return;
+        awaitingRoom_ = false;
+        if (!text) {
+            timer_.start(); // memory is short: tried again after the next pause
+            return;
+        }
+        if (!editor_.isModified() || !copyInto(*text))
+            return;
+        queueCopy(text, {});
     }
 
     bool isDirty() const { return timer_.isActive(); }
@@ -164,39 +177,16 @@ private:
         });
     }
 
-public:
-    void roomMade(unsigned request, const std::shared_ptr<std::string>& text)
-    {
-        if (request != roomRequest_)
-            return;
-        awaitingRoom_ = false;
-        if (!text) {
-            timer_.start(); // memory is short: tried again after the next pause
-            return;
-        }
-        if (!editor_.isModified() || !copyInto(*text))
-            return;
-        queueCopy(text, {});
-    }
-
-private:
     // The document's bytes into `text`, reusing its memory when there is enough. False, with the
     // copy tried again after the next pause, when memory is short.
     bool copyInto(std::string& text)
     {
-        // The two runs around the editor's gap, copied without moving it.
-        const DocumentRuns runs = documentRuns(editor_);
-        const std::size_t length = runs[0].size() + runs[1].size();
         try {
-            if (length > text.size())
-                text.resize(length);
+            copyRuns(documentRuns(editor_), text); // the two runs around the gap, without moving it
         } catch (const std::bad_alloc&) {
             timer_.start();
             return false;
         }
-        std::memcpy(text.data(), runs[0].data(), runs[0].size());
-        std::memcpy(text.data() + runs[0].size(), runs[1].data(), runs[1].size());
-        text.resize(length);
         return true;
     }
 

@@ -35,10 +35,11 @@ class JournalEntry;
 // A copy is written PauseMs after the typing in its document pauses, never on every keystroke: the
 // document is copied into memory (one copy of its bytes; for a large one, into room the worker made
 // first, so the window holds only for the move) and written to disk atomically on a worker thread, so
-// typing never waits for the disk. It is removed when the document is saved,
-// reloaded or closed without saving (at once when the user answers No to "Save changes?"). Each run keeps its copies in
-// a folder of its own, locked (flock) while the run lives, so that a later run tells copies of a dead run from those of
-// a live one. The folder exists only while the run has copies. The journal outlives every editor it tracks.
+// typing never waits for the disk. It is removed when the document is saved, reloaded or closed without
+// saving (at once when the user answers No to "Save changes?"). Each run keeps its copies in a folder of
+// its own, locked (flock) while the run lives, so that a later run tells copies of a dead run from those
+// of a live one. The folder exists only while the run has copies. The journal outlives every editor it
+// tracks.
 //
 // Each copy is written to a private temporary file beside it, synced and renamed over it (see
 // fileio::TemporaryFile): the copies live in the run's private folder, so there is no owner, ACL or

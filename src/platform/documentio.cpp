@@ -652,4 +652,14 @@ DocumentRuns documentRuns(const QsciScintillaBase& editor)
     return runs;
 }
 
+void copyRuns(const DocumentRuns& runs, std::string& text)
+{
+    const std::size_t length = runs[0].size() + runs[1].size();
+    if (length > text.size())
+        text.resize(length);
+    std::memcpy(text.data(), runs[0].data(), runs[0].size());
+    std::memcpy(text.data() + runs[0].size(), runs[1].data(), runs[1].size());
+    text.resize(length);
+}
+
 } // namespace scrivlet

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/charset.h"
@@ -111,5 +113,17 @@ std::size_t charactersWithoutBytes(const QsciScintillaBase& editor, Charset char
 // nothing on a document of any size; they stay valid until the document next changes.
 using DocumentRuns = std::array<std::string_view, 2>;
 DocumentRuns documentRuns(const QsciScintillaBase& editor);
+
+// Copying a large document for a worker: most of the cost is the system handing out fresh memory page
+// by page, so above `PromptCopyLimit` bytes the worker first makes `roomForCopy` bytes (with some to
+// spare for typing meanwhile) and the UI thread then moves the bytes into them with `copyRuns`.
+constexpr std::size_t PromptCopyLimit = 4 * 1024 * 1024;
+constexpr std::size_t roomForCopy(std::size_t length)
+{
+    return length + length / 16 + 64 * 1024;
+}
+// Puts `runs` into `text`, reusing its memory when there is enough; throws std::bad_alloc when
+// memory is short.
+void copyRuns(const DocumentRuns& runs, std::string& text);
 
 } // namespace scrivlet
