@@ -56,6 +56,10 @@ CLOSE_FROM=$(now)
 xdotool windowactivate --sync "$WIN" 2>/dev/null
 e2e_key alt+F4
 if e2e_wait_exit 15; then e2e_pass "Alt+F4 closes the program"; else e2e_fail "Alt+F4 closes the program"; fi
+# The program has ended, but strace -f also follows what it started, and a desktop's libraries may
+# start a helper that outlives it (libdbus starts a session bus of its own when none is set); the
+# trace is complete once the program is gone, so the tracer lets go of the rest and ends.
+kill -TERM "$TRACER" 2>/dev/null
 wait "$TRACER" 2>/dev/null
 CLOSE_TO=$(now)
 
