@@ -10,7 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libtidy-dev openjdk-17-jre-headless nodejs
   fonts-dejavu-core fontconfig
-  xvfb jwm xdotool x11-utils imagemagick strace
+  xvfb jwm xdotool x11-utils imagemagick strace dbus-daemon
   xdg-utils file
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   librsvg2-bin dpkg-dev desktop-file-utils appstream
