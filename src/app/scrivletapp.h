@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "documents/documentcontext.h"
 #include "documents/livepreview.h"
-#include "platform/responsetable.h"
+#include "core/responsetable.h"
 
 namespace scrivlet {
 
