@@ -108,7 +108,7 @@ Figures measure(const QString& in, const QString& out, const Row& row)
     }
     {
         const Stopwatch t;
-        if (!scrivlet::saveDocument(editor, out))
+        if (!scrivlet::saveDocument(editor, out, scrivlet::DocumentCharset{}))
             std::exit(1);
         f.saveMs = t.ms();
     }

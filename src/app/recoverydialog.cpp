@@ -59,7 +59,7 @@ bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const Recovery
     TaskProgress progress(&client, RecoveryDialog::tr("Recovering %1\u2026").arg(documentName(copy)), true);
     LoadResult loaded;
     const bool ok = runGuarded(client.context().dialogProvider(), &editor, [&] {
-        loaded = loadBytes(editor, copy.text, progress.loadCallback());
+        loaded = editor.restoreFrom(copy, progress.loadCallback());
         if (loaded.outOfMemory)
             throw std::bad_alloc();
     });
@@ -69,24 +69,6 @@ bool reopen(TMDIScrivletClient& client, RecoveryJournal& journal, const Recovery
         child->close();
         return false;
     }
-    editor.SendScintilla(Sci::SCI_SETCODEPAGE, long(copy.info.codePage));
-    editor.SendScintilla(Sci::SCI_SETEOLMODE, long(copy.info.eolMode));
-    // Saved back in the charset its file was in; a copy that names none holds UTF-8 or bytes, as its
-    // code page says.
-    if (copy.info.charset && copy.info.codePage == Sci::SC_CP_UTF8)
-        setDocumentCharset(editor, DocumentCharset{*copy.info.charset,
-                                                   copy.info.charsetChosen ? CharsetRule::User : CharsetRule::Default,
-                                                   copy.info.byteOrderMark, false});
-    else
-        setDocumentCharset(editor, DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false,
-                                                   copy.info.codePage != Sci::SC_CP_UTF8});
-    if (!copy.info.fileName.empty()) {
-        const QString path = documentName(copy);
-        editor.SetFileName(path);
-        editor.diskWatch().setKnown(path, copy.info.stamp);
-    }
-    editor.startUnsaved();
-    editor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(copy.info.caret));
     // The old copy goes once this one is on disk; the windows stay painted meanwhile.
     journal.writeNow(editor, [&progress] { progress.keepPainted(); });
     return true;

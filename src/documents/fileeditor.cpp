@@ -73,8 +73,13 @@ FileEditor::~FileEditor()
 
 void FileEditor::SetFileName(const QString& path)
 {
-    fileName_ = path;
+    document_.setFileName(path);
     emit fileNameChanged(path);
+}
+
+bool FileEditor::isUtf8() const
+{
+    return holdsUtf8(*this);
 }
 
 bool FileEditor::isModified() const
@@ -125,6 +130,11 @@ bool FileEditor::ReplaceWith(const QString& path, std::optional<Charset> chosen)
         TaskProgress progress(this, loadingLabel(path), true);
         loaded = loadDocumentInCharset(*this, path, chosen, progress.loadCallback());
     }
+    return finishLoad(path, loaded, true, true);
+}
+
+bool FileEditor::finishLoad(const QString& path, const LoadResult& loaded, bool tellBytesKept, bool naming)
+{
     loadCancelled_ = loaded.cancelled;
     if (loaded.cancelled)
         return false;
@@ -132,10 +142,12 @@ bool FileEditor::ReplaceWith(const QString& path, std::optional<Charset> chosen)
         reportReadFailure(path, loaded.outOfMemory);
         return false;
     }
-    if (loaded.lossy)
+    document_.setCharset(loaded.charset);
+    if (loaded.lossy && tellBytesKept)
         reportBytesKept(path, loaded.charset);
     documentLoaded();
-    SetFileName(path);
+    if (naming)
+        SetFileName(path);
     emit fileSynced(path, loaded.stamp);
     emit commandStateChanged();
     return true;
@@ -143,9 +155,9 @@ bool FileEditor::ReplaceWith(const QString& path, std::optional<Charset> chosen)
 
 bool FileEditor::Reload()
 {
-    const QString path = fileName_;
+    const QString path = FileName();
     // A charset the user chose stays; any other is chosen again for what the file holds now.
-    const DocumentCharset was = documentCharset(*this);
+    const DocumentCharset was = charset();
     LoadResult loaded;
     {
         TaskProgress progress(this, loadingLabel(path), true);
@@ -153,19 +165,7 @@ bool FileEditor::Reload()
                                          was.rule == CharsetRule::User ? std::optional(was.charset) : std::nullopt,
                                          progress.loadCallback());
     }
-    loadCancelled_ = loaded.cancelled;
-    if (loaded.cancelled)
-        return false;
-    if (!loaded.ok) {
-        reportReadFailure(path, loaded.outOfMemory);
-        return false;
-    }
-    if (loaded.lossy && !was.asBytes)
-        reportBytesKept(path, loaded.charset);
-    documentLoaded();
-    emit fileSynced(path, loaded.stamp);
-    emit commandStateChanged();
-    return true;
+    return finishLoad(path, loaded, !was.asBytes, false);
 }
 
 void FileEditor::reportReadFailure(const QString& path, bool outOfMemory)
@@ -178,7 +178,7 @@ void FileEditor::reportReadFailure(const QString& path, bool outOfMemory)
 
 bool FileEditor::Write(const QString& path)
 {
-    const SaveResult result = saveDocument(*this, path);
+    const SaveResult result = saveDocument(*this, path, charset());
     const bool ok = result.ok;
     writeFailureReason_ = result.reason;
     if (ok)
@@ -189,14 +189,18 @@ bool FileEditor::Write(const QString& path)
 
 bool FileEditor::Save()
 {
-    if (!isModified())
-        return true;
-    if (fileName_.isEmpty())
+    return !isModified() || writeOwnFile();
+}
+
+bool FileEditor::writeOwnFile()
+{
+    const QString path = FileName();
+    if (path.isEmpty())
         return SaveAs();
-    if (!mayOverwrite(fileName_))
+    if (!mayOverwrite(path))
         return false;
-    if (!Write(fileName_)) {
-        showMessage(writeFailure(fileName_), QMessageBox::Warning, QMessageBox::Ok);
+    if (!Write(path)) {
+        showMessage(writeFailure(path), QMessageBox::Warning, QMessageBox::Ok);
         return false;
     }
     return true;
@@ -217,7 +221,7 @@ bool FileEditor::CanClose()
 {
     if (!isModified())
         return true;
-    const QString name = fileName_.isEmpty() ? QStringLiteral("Document") : fileName_;
+    const QString name = FileName().isEmpty() ? QStringLiteral("Document") : FileName();
     const int answer = showMessage(
         tr("The text in the %1 file has changed.\n\nDo you want to save the changes?").arg(name),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "core/filestamp.h"
+#include "documents/document.h"
 #include "platform/documentio.h"
 #include "core/responsetable.h"
 #include "platform/textsearch.h"
@@ -16,10 +17,10 @@ namespace scrivlet {
 struct DocumentContext;
 class FindReplaceDialog;
 
-// A document's file editor: a QScintilla editor that holds a file's bytes exactly, knows its file
-// name and modified flag, answers the edit, save and search commands, and asks before its changes are
-// lost. Its questions go through the context's dialog provider; message boxes are captioned with the
-// application's name.
+// A document's file editor: a QScintilla editor that holds a file's bytes exactly and its Document
+// (file name, charset, what features keep for it), answers the edit, save and search commands, and
+// asks before its changes are lost. Its questions go through the context's dialog provider; message
+// boxes are captioned with the application's name.
 class FileEditor : public QsciScintilla, public ForwardingCommandTarget<FileEditor> {
     Q_OBJECT
 public:
@@ -28,8 +29,14 @@ public:
     ~FileEditor() override;
 
     // The document's full path; empty while it has none.
-    const QString& FileName() const { return fileName_; }
+    const QString& FileName() const { return document_.fileName(); }
     void SetFileName(const QString& path);
+
+    // What the document is besides its text; it ends with the editor.
+    Document& document() { return document_; }
+    const Document& document() const { return document_; }
+    // Whether the text is UTF-8; otherwise each byte is one 8-bit (Latin-1) character.
+    bool isUtf8() const;
 
     bool isModified() const;
 
@@ -45,7 +52,7 @@ public:
     // Whether the last ReplaceWith or Reload was cancelled by the user.
     bool loadCancelled() const { return loadCancelled_; }
     // The charset of the document's file, which Save writes in.
-    DocumentCharset charset() const;
+    const DocumentCharset& charset() const { return document_.charset(); }
     // Reads the document's own file again, the caret and the view kept as near as the new text allows.
     // A modified document's text is replaced in one undo step, so one undo brings the user's text
     // back; on failure shows the read message and keeps the text.
@@ -143,16 +150,20 @@ protected:
 
 private:
     void reportReadFailure(const QString& path, bool outOfMemory);
+    // What a load of `path` ends with: the messages, the new charset, and the name when `naming`.
+    bool finishLoad(const QString& path, const LoadResult& loaded, bool tellBytesKept, bool naming);
+    // Writes the document to its own file (asking for a name when it has none): Save without the
+    // check for changes.
+    bool writeOwnFile();
     void openSearchDialog(bool replace);
     void showCannotFind(const QString& text);
     void keepStandardKeys();
-    bool isUtf8Document() const;
     // Typed text as the document takes it (encodeForDocument, as text).
     QString asTyped(const QString& text) const;
     void reportBytesKept(const QString& path, const DocumentCharset& charset);
 
     const DocumentContext& context_;
-    QString fileName_;
+    Document document_;
     SearchQuery search_; // the last search, which Find Next repeats
     QString writeFailureReason_; // why the last Write failed
     bool loadCancelled_ = false;

@@ -31,11 +31,6 @@ QString nameOf(Charset charset)
 
 } // namespace
 
-DocumentCharset FileEditor::charset() const
-{
-    return documentCharset(*this);
-}
-
 void FileEditor::reportBytesKept(const QString& path, const DocumentCharset& charset)
 {
     showMessage(tr("The file %1 is not entirely %2 text: it is opened byte for byte, so that saving it "
@@ -60,7 +55,7 @@ bool FileEditor::dispatchCommand(CommandId id)
 bool FileEditor::dispatchEnabler(TCommandEnabler& tce)
 {
     if (charsetOfItem(tce.Id, cmd::CmReopenCharset0)) {
-        tce.Enable(!fileName_.isEmpty());
+        tce.Enable(!FileName().isEmpty());
         return true;
     }
     // A document of kept bytes has no text to convert; it is reopened in a charset instead.
@@ -79,21 +74,21 @@ bool FileEditor::hasCommand(CommandId id) const
 
 bool FileEditor::ReopenIn(Charset charset)
 {
-    if (fileName_.isEmpty())
+    if (FileName().isEmpty())
         return false;
     if (isModified()
         && showMessage(tr("The text in the %1 file has changed.\n\nReopening it in %2 discards the changes. "
                           "Reopen it?")
-                           .arg(fileName_, nameOf(charset)),
+                           .arg(FileName(), nameOf(charset)),
                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)
         return false;
-    return ReplaceWith(fileName_, charset);
+    return ReplaceWith(FileName(), charset);
 }
 
 bool FileEditor::SaveIn(Charset charset)
 {
-    const DocumentCharset was = documentCharset(*this);
+    const DocumentCharset was = document_.charset();
     if (was.asBytes)
         return false;
     QStringList warnings;
@@ -121,17 +116,10 @@ bool FileEditor::SaveIn(Charset charset)
         SendScintilla(SCI_DELETERANGE, 0UL, 3L);
     // UTF-16 is written with its byte-order mark, without which no program can tell it.
     const bool mark = charset == Charset::Utf16LE || charset == Charset::Utf16BE;
-    setDocumentCharset(*this, DocumentCharset{charset, CharsetRule::User, mark, false});
-    bool saved;
-    if (fileName_.isEmpty()) {
-        saved = SaveAs();
-    } else if (!mayOverwrite(fileName_)) {
-        saved = false;
-    } else if (!(saved = Write(fileName_))) {
-        showMessage(writeFailure(fileName_), QMessageBox::Warning, QMessageBox::Ok);
-    }
+    document_.setCharset(DocumentCharset{charset, CharsetRule::User, mark, false});
+    const bool saved = writeOwnFile();
     if (!saved)
-        setDocumentCharset(*this, was);
+        document_.setCharset(was);
     emit commandStateChanged();
     return saved;
 }

@@ -45,16 +45,11 @@ void FileEditor::keepStandardKeys()
     }
 }
 
-bool FileEditor::isUtf8Document() const
-{
-    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
-}
-
 QString FileEditor::asTyped(const QString& text) const
 {
-    if (!isUtf8Document())
+    if (!isUtf8())
         return QString::fromLatin1(encodeForDocument(text));
-    if (!isConvertedOnSave(documentCharset(*this)))
+    if (!isConvertedOnSave(charset()))
         return text;
     return QString::fromUtf8(encodeForDocument(text));
 }
@@ -97,7 +92,7 @@ void FileEditor::inputMethodEvent(QInputMethodEvent* event)
 QByteArray FileEditor::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
     QByteArray bytes = QsciScintilla::fromMimeData(source, rectangular);
-    return isUtf8Document() && !isConvertedOnSave(documentCharset(*this)) ? bytes : encodeForDocument(source->text());
+    return isUtf8() && !isConvertedOnSave(charset()) ? bytes : encodeForDocument(source->text());
 }
 
 void FileEditor::dropEvent(QDropEvent* event)
@@ -107,7 +102,7 @@ void FileEditor::dropEvent(QDropEvent* event)
 
 QByteArray FileEditor::encodeForDocument(const QString& text) const
 {
-    return scrivlet::encodeForDocument(*this, text);
+    return scrivlet::encodeForDocument(*this, charset(), text);
 }
 
 } // namespace scrivlet

@@ -72,7 +72,7 @@ void FileEditor::showCannotFind(const QString& text)
 
 bool FileEditor::findNext(const QString& text, bool matchCase, bool wholeWord, bool forward)
 {
-    if (TextSearch(*this).selectNext({text, matchCase, wholeWord}, forward))
+    if (TextSearch(*this, charset()).selectNext({text, matchCase, wholeWord}, forward))
         return true;
     showCannotFind(text);
     return false;
@@ -81,7 +81,7 @@ bool FileEditor::findNext(const QString& text, bool matchCase, bool wholeWord, b
 bool FileEditor::replaceNext(const QString& text, const QString& replacement, bool matchCase, bool wholeWord,
                              bool forward)
 {
-    TextSearch(*this).replaceSelection({text, matchCase, wholeWord}, replacement);
+    TextSearch(*this, charset()).replaceSelection({text, matchCase, wholeWord}, replacement);
     return findNext(text, matchCase, wholeWord, forward);
 }
 
@@ -89,7 +89,7 @@ int FileEditor::replaceAll(const QString& text, const QString& replacement, bool
 {
     if (text.isEmpty())
         return 0;
-    const ReplaceAllResult result = TextSearch(*this).replaceAll({text, matchCase, wholeWord}, replacement);
+    const ReplaceAllResult result = TextSearch(*this, charset()).replaceAll({text, matchCase, wholeWord}, replacement);
     if (result.outOfMemory)
         showMessage(notEnoughMemoryText(), QMessageBox::Warning, QMessageBox::Ok);
     else if (result.replaced == 0)

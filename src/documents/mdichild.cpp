@@ -111,7 +111,7 @@ void TMDIScrivletChild::closeEvent(QCloseEvent* event)
 
 TagTarget TMDIScrivletChild::tagTarget()
 {
-    return {*client, this, context_.dialogProvider(), context_.lowerCaseTags()};
+    return {*client, this, context_.dialogProvider(), context_.lowerCaseTags(), client->charset()};
 }
 
 void TMDIScrivletChild::HTMLInsert(char* openTag, char* closeTag)

@@ -44,7 +44,7 @@ PageCheckRun::PageCheckRun(TScrivletEdit& editor, QObject* parent)
     : QObject(parent), editor_(&editor), control_(std::make_shared<PageCheckControl>()),
       handover_(std::make_shared<Handover>())
 {
-    const bool utf8 = editor.SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == QsciScintillaBase::SC_CP_UTF8;
+    const bool utf8 = editor.isUtf8();
     const std::size_t length = std::size_t(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     size_ = qint64(length);
     // A small page is copied now. For a large one the worker makes the room and only then asks for

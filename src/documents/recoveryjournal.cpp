@@ -196,7 +196,7 @@ private:
     {
         RecoveryInfo info;
         info.fileName = QFile::encodeName(editor_.FileName()).toStdString();
-        info.codePage = int(editor_.SendScintilla(Sci::SCI_GETCODEPAGE));
+        info.codePage = editor_.isUtf8() ? int(Sci::SC_CP_UTF8) : 0;
         info.eolMode = int(editor_.SendScintilla(Sci::SCI_GETEOLMODE));
         info.caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
         info.stamp = watch_.known();

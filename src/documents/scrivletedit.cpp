@@ -188,6 +188,32 @@ void TScrivletEdit::documentLoaded()
     assist_->applyOptions(); // uncoloured: no help with HTML
 }
 
+LoadResult TScrivletEdit::restoreFrom(const RecoveryCopy& copy, const LoadProgress& progress)
+{
+    LoadResult loaded = loadBytes(*this, copy.text, progress);
+    if (!loaded.ok)
+        return loaded;
+    const bool utf8 = copy.info.codePage == SC_CP_UTF8;
+    SendScintilla(SCI_SETCODEPAGE, utf8 ? long(SC_CP_UTF8) : 0L);
+    SendScintilla(SCI_SETEOLMODE, long(copy.info.eolMode));
+    // Saved back in the charset its file was in; a copy that names none holds UTF-8 or bytes, as its
+    // code page says.
+    if (copy.info.charset && utf8)
+        document().setCharset(DocumentCharset{*copy.info.charset,
+                                              copy.info.charsetChosen ? CharsetRule::User : CharsetRule::Default,
+                                              copy.info.byteOrderMark, false});
+    else
+        document().setCharset(DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false, !utf8});
+    if (!copy.info.fileName.empty()) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(copy.info.fileName));
+        SetFileName(path);
+        diskWatch_.setKnown(path, copy.info.stamp);
+    }
+    startUnsaved();
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(copy.info.caret));
+    return loaded;
+}
+
 void TScrivletEdit::startUnsaved()
 {
     // The editor's modified flag is its save point, and emptying the history puts the save point at the

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/position.h"
+#include "core/recoveryrecord.h"
 #include "documents/diskwatch.h"
 #include "documents/fileeditor.h"
 
@@ -35,6 +36,11 @@ public:
     // Makes the present text where the document starts: there is nothing to undo, yet the document
     // counts as modified until it is written (a new document's skeleton is not an edit, but unsaved).
     void startUnsaved();
+    // Makes the document the one `copy` kept: its bytes, how they are held (UTF-8 or 8-bit), its line
+    // end, charset, file name and the version of that file it was made from, its caret; unsaved.
+    // Built as a load is, with `progress`; false when it was not (the editor keeps its text), with the
+    // result's reason.
+    LoadResult restoreFrom(const RecoveryCopy& copy, const LoadProgress& progress);
 
     // Paints the background of every style in `color`, the text colours untouched.
     void SetBkgndColor(const QColor& color);

@@ -249,7 +249,6 @@ void installDocument(QsciScintillaBase& editor, LoaderPointer loader, LoadResult
 
     result.ok = true;
     settings.applyTo(editor);
-    setDocumentCharset(editor, result.charset);
     editor.SendScintilla(Sci::SCI_SETCODEPAGE, result.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
     editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result.eolMode));
     // The loader built the document without undo history; editing from here on is undoable.
@@ -389,7 +388,6 @@ LoadResult loadAsBytesIn(QsciScintillaBase& editor, QFile& file, const FileStamp
     if (result.ok) {
         result.charset = DocumentCharset{choice.charset, choice.rule, false, lossy || !result.utf8};
         result.lossy = lossy || !result.utf8;
-        setDocumentCharset(editor, result.charset);
     }
     return result;
 }
@@ -422,10 +420,8 @@ LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::op
     if (!decided && looksBinary(std::string_view(head).substr(0, BinaryProbeBytes))) {
         LoadResult result = opened;
         loadFileBytes(editor, file, result, false, nullptr, progress);
-        if (result.ok && !result.utf8) {
+        if (result.ok && !result.utf8)
             result.charset = DocumentCharset{Charset::Windows1252, CharsetRule::Default, false, true};
-            setDocumentCharset(editor, result.charset);
-        }
         return result;
     }
 
@@ -447,7 +443,6 @@ LoadResult loadInCharset(QsciScintillaBase& editor, const QString& path, std::op
             if (result.ok && decided) {
                 result.charset = DocumentCharset{decided->charset, decided->rule, false, !result.utf8};
                 result.lossy = !result.utf8;
-                setDocumentCharset(editor, result.charset);
             }
             return result;
         }
@@ -535,9 +530,6 @@ bool isConvertedOnSave(const DocumentCharset& charset)
 
 namespace {
 
-// The editor property that holds its document's charset, packed: charset, rule, mark, bytes.
-const char* const charsetProperty = "scrivletDocumentCharset";
-
 // The reason a save failed with `error`, in the user's words.
 QString saveFailureReason(int error, const std::string& path)
 {
@@ -567,29 +559,6 @@ QString saveFailureReason(int error, const std::string& path)
 
 } // namespace
 
-DocumentCharset documentCharset(const QsciScintillaBase& editor)
-{
-    const QVariant value = editor.property(charsetProperty);
-    if (!value.isValid())
-        return DocumentCharset{Charset::Utf8, CharsetRule::Utf8, false,
-                               editor.SendScintilla(Sci::SCI_GETCODEPAGE) != Sci::SC_CP_UTF8};
-    const uint packed = value.toUInt();
-    return DocumentCharset{static_cast<Charset>(packed & 0xFF), static_cast<CharsetRule>((packed >> 8) & 0xFF),
-                           (packed & (1U << 16)) != 0, (packed & (1U << 17)) != 0};
-}
-
-void setDocumentCharset(QsciScintillaBase& editor, const DocumentCharset& charset)
-{
-    const uint packed = uint(charset.charset) | uint(charset.rule) << 8 | uint(charset.byteOrderMark) << 16
-                        | uint(charset.asBytes) << 17;
-    editor.setProperty(charsetProperty, packed);
-}
-
-SaveResult saveDocument(QsciScintillaBase& editor, const QString& path)
-{
-    return saveDocument(editor, path, documentCharset(editor));
-}
-
 SaveResult saveDocument(QsciScintillaBase& editor, const QString& path, const DocumentCharset& charset)
 {
     const std::string name = QFile::encodeName(path).toStdString();
@@ -612,7 +581,6 @@ SaveResult saveDocument(QsciScintillaBase& editor, const QString& path, const Do
                              : fileio::writeFileSafely(name, documentRuns(editor));
     if (!written)
         return {false, errno != 0 ? saveFailureReason(errno, name) : QString()};
-    setDocumentCharset(editor, charset);
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return {true, {}};
 }

@@ -31,12 +31,6 @@ struct DocumentCharset {
 // Whether the document's text is converted when written: not for UTF-8, not for bytes kept as they are.
 bool isConvertedOnSave(const DocumentCharset& charset);
 
-// The charset of the editor's document, kept with the editor by the loads and saves below: what
-// saveDocument writes and what encodeForDocument makes typed text into. An editor whose document
-// was not loaded in a charset holds UTF-8 or, with the 8-bit code page, bytes.
-DocumentCharset documentCharset(const QsciScintillaBase& editor);
-void setDocumentCharset(QsciScintillaBase& editor, const DocumentCharset& charset);
-
 struct LoadResult {
     bool ok = false;
     QString error;        // why the file could not be read; empty on success
@@ -93,17 +87,15 @@ LoadResult loadDocumentInCharset(QsciScintillaBase& editor, const QString& path,
 // old file only when complete (the old file's permissions are kept; a symbolic link is written
 // through). On success the document counts as unmodified; on failure the old file is left intact, the
 // modified flag stays as it was, and the result is false with the reason. A file the user may not
-// write (read-only to them) is not replaced, even where the folder would allow it. A document in a
-// charset other than UTF-8 (documentCharset) has its text converted to the charset's bytes, with the
-// byte-order mark when its file had one; a character the charset cannot hold is written as an HTML
-// numeric character reference.
+// write (read-only to them) is not replaced, even where the folder would allow it. A document whose
+// file is in a `charset` other than UTF-8 (the one its load found, which its owner keeps) has its text
+// converted to the charset's bytes, with the byte-order mark when its file had one; a character the
+// charset cannot hold is written as an HTML numeric character reference.
 struct SaveResult {
     bool ok = false;
     QString reason; // why the file could not be written, one sentence for the user; empty on success
     explicit operator bool() const { return ok; }
 };
-SaveResult saveDocument(QsciScintillaBase& editor, const QString& path);
-// The same in `charset`, which on success becomes the document's charset.
 SaveResult saveDocument(QsciScintillaBase& editor, const QString& path, const DocumentCharset& charset);
 // How many characters of the document `charset` cannot hold: written as references on a save in it.
 std::size_t charactersWithoutBytes(const QsciScintillaBase& editor, Charset charset);

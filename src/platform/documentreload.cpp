@@ -44,7 +44,7 @@ void restoreViewPlace(Sci& editor, const ViewPlace& place)
     const long start = editor.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
     const long end = editor.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
     long caret = std::min(start + place.caretColumn, end);
-    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8)
+    if (holdsUtf8(editor))
         while (caret > start && (editor.SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(caret)) & 0xC0) == 0x80)
             --caret;
     editor.SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret));
@@ -75,7 +75,6 @@ LoadResult replaceUndoably(Sci& editor, const QString& path, const Load& load)
     }
     editor.SendScintilla(Sci::SCI_SETCODEPAGE, result.utf8 ? long(Sci::SC_CP_UTF8) : 0L);
     editor.SendScintilla(Sci::SCI_SETEOLMODE, long(result.eolMode));
-    setDocumentCharset(editor, result.charset);
     editor.SendScintilla(Sci::SCI_SETSAVEPOINT);
     return result;
 }

@@ -105,10 +105,14 @@ void EditorAdapter::wrapSelection(std::string_view openTag, std::string_view clo
     applyInsertion(planInsertion(sel.start, sel.end, openTag, closeTag));
 }
 
-QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& text)
+bool holdsUtf8(const QsciScintillaBase& editor)
 {
-    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8) {
-        const DocumentCharset charset = documentCharset(editor);
+    return editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
+}
+
+QByteArray encodeForDocument(const QsciScintillaBase& editor, const DocumentCharset& charset, const QString& text)
+{
+    if (holdsUtf8(editor)) {
         if (!isConvertedOnSave(charset))
             return text.toUtf8();
         const QByteArray utf8 = text.toUtf8();
@@ -122,7 +126,7 @@ QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& tex
 
 Position countCharacters(const QsciScintillaBase& editor, Position from, Position to)
 {
-    if (editor.SendScintilla(Sci::SCI_GETCODEPAGE) != Sci::SC_CP_UTF8)
+    if (!holdsUtf8(editor))
         return std::max<Position>(0, to - from);
     constexpr Position Piece = 64 * 1024;
     std::string piece(static_cast<std::size_t>(Piece) + 1, '\0'); // the editor ends each piece with NUL

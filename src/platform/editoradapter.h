@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include "core/insertplan.h"
+#include "platform/documentio.h"
 
 class QsciScintillaBase;
 
@@ -92,12 +93,16 @@ private:
     QsciScintillaBase& editor_;
 };
 
-// The bytes that `text` is in the editor's document: UTF-8 in a UTF-8 document; in an 8-bit document
-// each character it can hold as its byte and every other one as an HTML numeric character reference;
-// in a document of another charset (documentCharset) UTF-8, with each character the charset cannot
-// hold as its reference.
+// Whether the editor's text is UTF-8; otherwise each byte is one 8-bit (Latin-1) character. The one
+// place that asks the component: every other part asks here (or the document's editor, isUtf8()).
+bool holdsUtf8(const QsciScintillaBase& editor);
+
+// The bytes that `text` is in the editor's document, whose file is in `charset`: UTF-8 in a UTF-8
+// document; in an 8-bit document each character it can hold as its byte and every other one as an
+// HTML numeric character reference; in a document of another charset UTF-8, with each character the
+// charset cannot hold as its reference.
 // Every path that puts text into the document goes through this rule.
-QByteArray encodeForDocument(const QsciScintillaBase& editor, const QString& text);
+QByteArray encodeForDocument(const QsciScintillaBase& editor, const DocumentCharset& charset, const QString& text);
 
 // The characters of the editor's document from byte `from` to byte `to`: each UTF-8 sequence once in a
 // UTF-8 document, each byte in an 8-bit one. Costs one copy of the range in small pieces, and leaves the

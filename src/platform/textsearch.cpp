@@ -35,7 +35,7 @@ std::optional<SearchMatch> TextSearch::findIn(const QByteArray& needle, Position
 std::optional<SearchMatch> TextSearch::findNext(const SearchQuery& query, bool forward) const
 {
     useOptions(query);
-    const QByteArray needle = encodeForDocument(editor_, query.text);
+    const QByteArray needle = encodeForDocument(editor_, charset_, query.text);
     if (forward)
         return findIn(needle, editor_.SendScintilla(Sci::SCI_GETSELECTIONEND), editor_.SendScintilla(Sci::SCI_GETLENGTH));
     return findIn(needle, editor_.SendScintilla(Sci::SCI_GETSELECTIONSTART), 0);
@@ -57,10 +57,10 @@ bool TextSearch::replaceSelection(const SearchQuery& query, const QString& repla
     if (start == end)
         return false;
     useOptions(query);
-    if (findIn(encodeForDocument(editor_, query.text), start, end) != SearchMatch{start, end})
+    if (findIn(encodeForDocument(editor_, charset_, query.text), start, end) != SearchMatch{start, end})
         return false;
     // The target is still the match.
-    const QByteArray with = encodeForDocument(editor_, replacement);
+    const QByteArray with = encodeForDocument(editor_, charset_, replacement);
     editor_.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.constData());
     editor_.SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + with.size()));
     return true;
@@ -68,8 +68,8 @@ bool TextSearch::replaceSelection(const SearchQuery& query, const QString& repla
 
 ReplaceAllResult TextSearch::replaceAll(const SearchQuery& query, const QString& replacement)
 {
-    const QByteArray needle = encodeForDocument(editor_, query.text);
-    const QByteArray with = encodeForDocument(editor_, replacement);
+    const QByteArray needle = encodeForDocument(editor_, charset_, query.text);
+    const QByteArray with = encodeForDocument(editor_, charset_, replacement);
     ReplaceAllResult result;
     if (needle.isEmpty())
         return result;

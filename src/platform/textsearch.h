@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/position.h"
+#include "platform/documentio.h"
 
 class QsciScintillaBase;
 
@@ -35,7 +36,8 @@ struct ReplaceAllResult {
 // is shown.
 class TextSearch {
 public:
-    explicit TextSearch(QsciScintillaBase& editor) : editor_(editor) {}
+    // Searches `editor`'s document, whose file is in `charset`.
+    TextSearch(QsciScintillaBase& editor, const DocumentCharset& charset) : editor_(editor), charset_(charset) {}
 
     // The first match after the selection (forward) or the last one before it (backward); nothing
     // when there is none. The selection stays as it is.
@@ -56,6 +58,7 @@ private:
     void useOptions(const SearchQuery& query) const;
 
     QsciScintillaBase& editor_;
+    DocumentCharset charset_;
 };
 
 } // namespace scrivlet

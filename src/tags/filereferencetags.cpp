@@ -42,7 +42,7 @@ void insertFileTag(const TagTarget& target, FileTagKind kind, const Filters& fil
         return;
     // The path in the document's own encoding, like every text that goes into it.
     const FileTagTexts texts =
-        composeFileTag(kind, encodeForDocument(target.editor, path).toStdString(), target.lowerCase);
+        composeFileTag(kind, encodeForDocument(target.editor, target.charset, path).toStdString(), target.lowerCase);
     htmlInsert(target.editor, texts.open, texts.close);
 }
 

@@ -19,7 +19,7 @@ void insertOtherTag(const TagTarget& target)
     TInsertBuffer buffer = dialog.TransferData();
     // The typed texts in the document's own encoding, like every text that goes into it.
     for (std::string* text : {&buffer.open, &buffer.close})
-        *text = encodeForDocument(target.editor, QString::fromStdString(*text)).toStdString();
+        *text = encodeForDocument(target.editor, target.charset, QString::fromStdString(*text)).toStdString();
     htmlInsert(target.editor, buffer.open.data(), buffer.close.empty() ? nullptr : buffer.close.data(),
                target.lowerCase);
 }

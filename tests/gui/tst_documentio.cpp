@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(editor->SendScintilla(Sci::SCI_GETCURRENTPOS), 0L);
         QCOMPARE(editor->SendScintilla(Sci::SCI_GETANCHOR), 0L);
 
-        QVERIFY(saveDocument(*editor, out));
+        QVERIFY(saveDocument(*editor, out, loaded.charset));
         QCOMPARE(readFile(out), bytes);
 
         // The same bytes from memory (a recovered copy) make the same document.
@@ -265,13 +265,12 @@ private slots:
         QCOMPARE(QString::fromLatin1(charsetName(loaded.charset.charset)), charset);
         QCOMPARE(int(loaded.charset.rule), rule);
         QCOMPARE(loaded.charset.asBytes, asBytes);
-        QVERIFY(documentCharset(*editor) == loaded.charset);
         QCOMPARE(bytesOf(*editor), text);
         QCOMPARE(editor->SendScintilla(Sci::SCI_GETCODEPAGE), asBytes ? 0L : long(Sci::SC_CP_UTF8));
         QVERIFY(!modified(*editor));
         QVERIFY(!editor->isUndoAvailable());
 
-        QVERIFY(saveDocument(*editor, out));
+        QVERIFY(saveDocument(*editor, out, loaded.charset));
         QCOMPARE(readFile(out), bytes);
     }
 
@@ -281,18 +280,18 @@ private slots:
     {
         const QString path = dir.filePath(QStringLiteral("page.htm"));
         writeFile(path, "<meta charset=\"windows-1251\"><p>\xC6</p>");
-        QVERIFY(loadDocumentInCharset(*editor, path).ok);
-        const QByteArray typed = encodeForDocument(*editor, QStringLiteral("\u0416\u2603"));
+        const LoadResult loaded = loadDocumentInCharset(*editor, path);
+        QVERIFY(loaded.ok);
+        const QByteArray typed = encodeForDocument(*editor, loaded.charset, QStringLiteral("\u0416\u2603"));
         QCOMPARE(typed, QByteArray("\xD0\x96&#9731;"));
         editor->SendScintilla(Sci::SCI_DOCUMENTEND);
         editor->SendScintilla(Sci::SCI_ADDTEXT, static_cast<unsigned long>(typed.size()), typed.constData());
-        QVERIFY(saveDocument(*editor, path));
+        QVERIFY(saveDocument(*editor, path, loaded.charset));
         QCOMPARE(readFile(path), QByteArray("<meta charset=\"windows-1251\"><p>\xC6</p>\xC6&#9731;"));
 
-        // Saved in another charset, the document writes in it from then on.
+        // Saved in another charset, the text is written in it.
         QVERIFY(saveDocument(*editor, path, DocumentCharset{Charset::Koi8R, CharsetRule::User}));
         QCOMPARE(readFile(path), QByteArray("<meta charset=\"windows-1251\"><p>\xF6</p>\xF6&#9731;"));
-        QCOMPARE(documentCharset(*editor).charset, Charset::Koi8R);
         QCOMPARE(charactersWithoutBytes(*editor, Charset::Windows1252), std::size_t(2));
     }
 
@@ -312,7 +311,7 @@ private slots:
         QVERIFY2(!editor->isUndoAvailable(), "the load itself is not an undo step");
         editor->redo();
 
-        QVERIFY(saveDocument(*editor, path));
+        QVERIFY(saveDocument(*editor, path, DocumentCharset{}));
         QVERIFY(!modified(*editor));
         QCOMPARE(readFile(path), QByteArray("<p>abx</p>\n"));
     }
@@ -469,7 +468,7 @@ private slots:
         if (where == QLatin1String("immutable-folder"))
             path = folder + QStringLiteral("/new.htm"); // the file already there would be written in place
 
-        QVERIFY(!saveDocument(*editor, path));
+        QVERIFY(!saveDocument(*editor, path, DocumentCharset{}));
         QVERIFY(modified(*editor));
         lock.reset();
         QCOMPARE(readFile(folder + QStringLiteral("/page.htm")), QByteArray("old bytes"));
@@ -486,7 +485,7 @@ private slots:
         QVERIFY(loadDocument(*editor, link).ok);
         editor->SendScintilla(Sci::SCI_ADDTEXT, 4UL, "new ");
 
-        QVERIFY(saveDocument(*editor, link));
+        QVERIFY(saveDocument(*editor, link, DocumentCharset{}));
         QVERIFY2(QFileInfo(link).isSymLink(), "the link stays a link");
         QCOMPARE(readFile(target), QByteArray("new old"));
         struct stat st {};

@@ -106,7 +106,7 @@ void TstTextSearch::findNext()
     QFETCH(qlonglong, end);
     load(editor, doc, utf8);
     select(editor, selStart, selEnd);
-    TextSearch search(editor);
+    TextSearch search(editor, DocumentCharset{});
     const SearchQuery query{text, matchCase, wholeWord};
 
     const std::optional<SearchMatch> match = search.findNext(query, forward);
@@ -153,7 +153,7 @@ void TstTextSearch::replaceSelection()
     select(editor, selStart, selEnd);
     const bool replaced = expected != doc;
 
-    QCOMPARE(TextSearch(editor).replaceSelection({text, matchCase, false}, replacement), replaced);
+    QCOMPARE(TextSearch(editor, DocumentCharset{}).replaceSelection({text, matchCase, false}, replacement), replaced);
     QCOMPARE(bytesOf(editor), expected);
     if (!replaced) {
         QCOMPARE(selection(editor), (SearchMatch{selStart, selEnd}));
@@ -206,7 +206,7 @@ void TstTextSearch::replaceAll()
     load(editor, doc, utf8);
     QSignalSpy changed(&editor, &QsciScintilla::textChanged);
 
-    const ReplaceAllResult result = TextSearch(editor).replaceAll({text, matchCase, wholeWord}, replacement);
+    const ReplaceAllResult result = TextSearch(editor, DocumentCharset{}).replaceAll({text, matchCase, wholeWord}, replacement);
     QCOMPARE(result.replaced, replaced);
     QVERIFY(!result.outOfMemory);
     QCOMPARE(bytesOf(editor), expected);
