@@ -52,12 +52,13 @@ std::string copyName(int id)
 
 } // namespace
 
-// The copy of one tracked document, owned by the journal for as long as its editor lives.
+// The copy of one tracked document, attached to the document: it ends with it.
 class JournalEntry : public QObject {
 public:
     JournalEntry(RecoveryJournal& journal, FileEditor& editor, const DiskWatch& watch)
         : journal_(journal), editor_(editor), watch_(watch), id_(journal.nextId_++)
     {
+        journal_.entries_.push_back(this);
         timer_.setSingleShot(true);
         timer_.setInterval(RecoveryJournal::PauseMs);
         connect(&timer_, &QTimer::timeout, this, [this] { write(); });
@@ -83,6 +84,7 @@ public:
         // Closed without saving: the copy goes, unless the program is ending without closing properly.
         if (!journal_.keep_)
             drop();
+        std::erase(journal_.entries_, this);
     }
 
     // How the document's bytes are taken for its copy.
@@ -146,6 +148,7 @@ public:
     int id() const { return id_; }
     QString fileName() const { return editor_.FileName(); }
     bool isModified() const { return editor_.isModified(); }
+    Document& document() { return editor_.document(); }
 
 private:
     RecoveryJournal& journal() { return journal_; }
@@ -169,7 +172,7 @@ private:
             QMetaObject::invokeMethod(
                 journal,
                 [journal, id, request, text] {
-                    for (const auto& [editor, entry] : journal->entries_)
+                    for (JournalEntry* entry : journal->entries_)
                         if (entry->id() == id)
                             entry->roomMade(request, text);
                 },
@@ -249,7 +252,10 @@ RecoveryJournal::RecoveryJournal(QString rootFolder, QObject* parent) : QObject(
 
 RecoveryJournal::~RecoveryJournal()
 {
-    entries_.clear(); // their last removals are queued while everything they use is still here
+    // Documents that outlive the journal stop being copied; their last removals are queued while
+    // everything they use is still here.
+    while (!entries_.empty())
+        entries_.back()->document().detach<JournalEntry>();
     pool_->waitForDone();
 }
 
@@ -263,18 +269,15 @@ QString RecoveryJournal::defaultRootFolder()
 
 void RecoveryJournal::track(FileEditor& editor, const DiskWatch& watch)
 {
-    std::unique_ptr<JournalEntry>& entry = entries_[&editor];
-    if (entry)
-        return;
-    entry = std::make_unique<JournalEntry>(*this, editor, watch);
-    connect(&editor, &QObject::destroyed, this, [this](QObject* gone) { entries_.erase(gone); });
+    if (!editor.document().attachment<JournalEntry>())
+        editor.document().attach(std::make_unique<JournalEntry>(*this, editor, watch));
 }
 
 void RecoveryJournal::writeNow(FileEditor& editor, const std::function<void()>& whileWaiting)
 {
     // Written from the editor's buffer unless events run meanwhile, which might change the document.
-    if (const auto entry = entries_.find(&editor); entry != entries_.end())
-        entry->second->write(whileWaiting ? JournalEntry::Take::Now : JournalEntry::Take::InPlace);
+    if (JournalEntry* entry = editor.document().attachment<JournalEntry>())
+        entry->write(whileWaiting ? JournalEntry::Take::Now : JournalEntry::Take::InPlace);
     waitForDisk(whileWaiting);
 }
 
@@ -284,7 +287,7 @@ void RecoveryJournal::flushAndKeep()
     waitForDisk(); // a document whose write was pending is written again below only if dirty
     // Nothing runs until the copies are on disk, so they are written from the editors' buffers as a
     // save writes: no copy of each document in memory first.
-    for (const auto& [editor, entry] : entries_)
+    for (JournalEntry* entry : entries_)
         if (entry->isModified())
             entry->write(JournalEntry::Take::InPlace);
     waitForDisk();
@@ -405,7 +408,7 @@ void RecoveryJournal::reportProblem(int id, Problem problem, int error)
     if (!told_.insert({id, problem}).second)
         return;
     QString document = tr("a new document");
-    for (const auto& [editor, entry] : entries_)
+    for (JournalEntry* entry : entries_)
         if (entry->id() == id && !entry->fileName().isEmpty())
             document = entry->fileName();
     QString why;

@@ -60,8 +60,8 @@ public:
     const QString& rootFolder() const { return root_; }
 
     // Keeps copies of `editor`'s document while it is modified, from now on; each copy records the
-    // version of the file that `watch` knows (the watch lives as long as the editor). The journal
-    // holds what it keeps for the editor until the editor is destroyed.
+    // version of the file that `watch` knows (the watch lives as long as the editor). What the journal
+    // keeps for the document is attached to it and ends with it.
     void track(FileEditor& editor, const DiskWatch& watch);
 
     // Writes the copy of `editor`'s document now when it is modified, and waits until it is on disk,
@@ -130,8 +130,9 @@ private:
 
     const QString root_;
     QThreadPool* pool_ = nullptr;
-    // One for each tracked editor, keyed by it; removed when the editor is destroyed.
-    std::map<const QObject*, std::unique_ptr<JournalEntry>> entries_;
+    // The entries of the tracked documents, each attached to its document; an entry adds and removes
+    // itself.
+    std::vector<JournalEntry*> entries_;
     // The run's folder, made with the first copy; used on the worker thread only.
     fileio::FileDescriptor rootFolder_;
     std::string runName_;
