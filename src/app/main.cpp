@@ -14,6 +14,7 @@
 #include "app/singleinstance.h"
 #include "core/settings.h"
 #include "documents/recoveryjournal.h"
+#include "platform/descriptorlimit.h"
 #include "platform/dialogprovider.h"
 #include "platform/startupnotice.h"
 
@@ -22,6 +23,7 @@
 // "--new-instance" starts an editor of its own all the same.
 int main(int argc, char* argv[])
 {
+    scrivlet::raiseDescriptorLimit(); // a flood of preview connections must not leave the display without one
     const QByteArray startupId = scrivlet::launcherStartupId();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));
