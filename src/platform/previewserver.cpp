@@ -52,6 +52,9 @@ struct PreviewServer::Access {
 class PreviewServer::Worker : public QTcpServer {
 public:
     Worker(PreviewServer& owner, std::shared_ptr<Access> access) : owner_(owner), access_(std::move(access)) {}
+    // The connections go first: each takes itself out of connections_ as it goes, which must still be
+    // there then (QObject would delete them as children only after this class's members are gone).
+    ~Worker() override;
 
     // Has the window's thread answer `request` for connection `id`; the answer comes back here.
     void dispatch(quint64 id, PreviewServer::Request request);
@@ -107,6 +110,12 @@ private:
     qint64 offset_ = 0;
     qint64 remaining_ = 0;
 };
+
+PreviewServer::Worker::~Worker()
+{
+    while (!connections_.isEmpty())
+        delete *connections_.begin();
+}
 
 void PreviewServer::Worker::incomingConnection(qintptr descriptor)
 {

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
+#include <array>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -349,12 +350,21 @@ void TestLivePreview::servesUnsavedTextAndRefusesEverythingElse()
         if (!address.isLoopback())
             QCOMPARE(exchange(address, port, plain(page)).status, 0);
 
-    // The last previewed document closes: the server stops.
+    // The last previewed document closes: the server stops, and so do the connections it still has.
+    std::array<QTcpSocket, 3> held;
+    for (QTcpSocket& socket : held) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+    }
+    held[0].write(plainRequest(page).replace("Connection: close", "Connection: keep-alive"));
+    QTRY_VERIFY(held[0].bytesAvailable() > 0); // answered, and kept open for the next request
     child->client->setModified(false);
     QVERIFY(child->close());
     AppFixture::settle();
     QTRY_VERIFY(!f.app->documentContext().livePreview->isServing());
     QCOMPARE(get(port, page).status, 0);
+    for (QTcpSocket& socket : held)
+        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
     QVERIFY(!QFile::exists(QUrl(relaunched).toLocalFile())); // its launcher went with it
 }
 
