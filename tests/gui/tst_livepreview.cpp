@@ -9,6 +9,7 @@
 #include <QNetworkInterface>
 #include <QScopeGuard>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <array>
@@ -201,6 +202,7 @@ private slots:
     void cleanup() { sessionCookie.clear(); }
     void servesUnsavedTextAndRefusesEverythingElse();
     void untitledAndOtherCharsetPages();
+    void launcherGoesToAPrivateRuntimeFolderOnly();
     void holdsAgainstConnectionFloodsAndHugeRequests();
     void sendsBigFilesInPiecesWithRangesAndRevalidation();
     void pageFollowsTypingInARealBrowser();
@@ -403,6 +405,54 @@ void TestLivePreview::untitledAndOtherCharsetPages()
     const HttpAnswer answer = get(portOf(address), pathOf(address));
     QCOMPARE(answer.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
     QVERIFY(answer.body.startsWith(QStringLiteral("<meta charset=windows-1250><p>\u010Desky</p><script>").toUtf8()));
+}
+
+void TestLivePreview::launcherGoesToAPrivateRuntimeFolderOnly()
+{
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    const auto back = qScopeGuard([&] {
+        if (previous.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previous);
+    });
+    struct Case {
+        const char* what;
+        QFile::Permissions permissions;
+        bool used;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const Case& c : std::initializer_list<Case>{
+             {"the user's alone", owner, true},
+             {"others may read it", owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther,
+              false}}) {
+        QString folder;
+        const QTemporaryDir outside; // outlives the program, as a session's runtime folder does
+        const QString runtime = outside.filePath(QStringLiteral("runtime"));
+        {
+            AppFixture f;
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(QFile::setPermissions(runtime, c.permissions));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+            const QString page = f.path(QStringLiteral("page.html"));
+            writeFile(page, "<p>x</p>");
+            TMDIScrivletChild* child = f.documentArea()->OpenFile(QFile::encodeName(page).constData());
+            QVERIFY(child);
+            const QString launcher = QUrl(f.app->documentContext().livePreview->launch(*child->client)).toLocalFile();
+            QVERIFY2(QFile::exists(launcher), c.what);
+            folder = QFileInfo(launcher).absolutePath();
+            QVERIFY2((folder == runtime) == c.used, qPrintable(folder));
+            struct stat status {};
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &status), 0);
+            QVERIFY2((status.st_mode & 077) == 0, c.what);
+            if (!c.used)
+                QVERIFY(!QFile::exists(runtime + '/' + QFileInfo(launcher).fileName()));
+        }
+        // The program is gone: so are the launcher and a folder it made.
+        QVERIFY2(QFileInfo::exists(folder) == c.used, qPrintable(folder));
+        if (c.used)
+            QVERIFY(QDir(folder).entryList({QStringLiteral("scrivlet-preview-*")}, QDir::Files).isEmpty());
+    }
 }
 
 void TestLivePreview::holdsAgainstConnectionFloodsAndHugeRequests()
