@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,11 @@ std::string_view viewOf(const QByteArray& bytes)
 std::string stdString(const QByteArray& bytes)
 {
     return bytes.toStdString();
+}
+
+const std::string* pointer(const std::optional<std::string>& value)
+{
+    return value ? &*value : nullptr;
 }
 
 } // namespace
@@ -104,8 +110,8 @@ private:
     QTimer idle_;
     bool head_ = false;       // the request is HEAD: headers only
     bool closeAfter_ = false; // the connection ends with this answer
-    std::string ifNoneMatch_, ifModifiedSince_, range_, ifRange_;
-    bool hasIfNoneMatch_ = false, hasIfModifiedSince_ = false, hasRange_ = false, hasIfRange_ = false;
+    // The request's headers that shape a file's answer, kept while the window answers.
+    std::optional<std::string> ifNoneMatch_, ifModifiedSince_, range_, ifRange_;
     std::shared_ptr<fileio::FileDescriptor> file_; // the file being sent
     qint64 offset_ = 0;
     qint64 remaining_ = 0;
@@ -241,15 +247,14 @@ void PreviewServer::Connection::answer(const http::RequestHead& head)
     if (!hasSession(head))
         return send(403, "text/plain; charset=utf-8", "403: open this page with File > Live Preview in Scrivlet.\n");
 
-    const auto keep = [&head](const char* name, std::string& value, bool& present) {
-        const std::string* found = head.header(name);
-        present = found != nullptr;
-        value = found ? *found : std::string();
+    const auto keep = [&head](const char* name) {
+        const std::string* value = head.header(name);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
     };
-    keep("if-none-match", ifNoneMatch_, hasIfNoneMatch_);
-    keep("if-modified-since", ifModifiedSince_, hasIfModifiedSince_);
-    keep("range", range_, hasRange_);
-    keep("if-range", ifRange_, hasIfRange_);
+    ifNoneMatch_ = keep("if-none-match");
+    ifModifiedSince_ = keep("if-modified-since");
+    range_ = keep("range");
+    ifRange_ = keep("if-range");
     state_ = State::Waiting;
     idle_.stop(); // the window answers; its pace is not the client's idleness
     worker_.dispatch(id_, {QByteArray::fromStdString(head.path), QByteArray::fromStdString(head.query)});
@@ -276,13 +281,11 @@ void PreviewServer::Connection::sendFile(const PreviewServer::Response& response
         http::entityTag(status.st_dev, status.st_ino, size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     Headers headers{
         {"ETag", tag}, {"Last-Modified", http::formatHttpDate(status.st_mtim.tv_sec)}, {"Accept-Ranges", "bytes"}};
-    if (http::notModified(hasIfNoneMatch_ ? &ifNoneMatch_ : nullptr, hasIfModifiedSince_ ? &ifModifiedSince_ : nullptr,
-                          tag, status.st_mtim.tv_sec)) {
+    if (http::notModified(pointer(ifNoneMatch_), pointer(ifModifiedSince_), tag, status.st_mtim.tv_sec)) {
         head_ = true; // a 304 has no body
         return send(304, {}, {}, std::move(headers), true, -2);
     }
-    const http::ByteRange range =
-        http::byteRange(hasRange_ ? &range_ : nullptr, hasIfRange_ ? &ifRange_ : nullptr, tag, size);
+    const http::ByteRange range = http::byteRange(pointer(range_), pointer(ifRange_), tag, size);
     if (range.kind == http::ByteRange::Kind::Unsatisfiable) {
         headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         return send(416, "text/plain; charset=utf-8", "416\n", std::move(headers), true);
