@@ -4,12 +4,15 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,24 +58,38 @@ struct PreviewServer::Access {
 };
 
 // Listens and keeps the connections, on the server's thread.
-class PreviewServer::Worker : public QTcpServer {
+// Listens and keeps the connections, on the server's thread. The listening socket is its own rather
+// than a QTcpServer's, which, out of descriptors, would be woken for the same waiting connection
+// again and again, spinning a core.
+class PreviewServer::Worker : public QObject {
 public:
-    Worker(PreviewServer& owner, std::shared_ptr<Access> access) : owner_(owner), access_(std::move(access)) {}
+    static constexpr int RetryMs = 250;
+
+    Worker(PreviewServer& owner, std::shared_ptr<Access> access) : owner_(owner), access_(std::move(access))
+    {
+        retry_.setSingleShot(true);
+        retry_.setInterval(RetryMs);
+        connect(&retry_, &QTimer::timeout, this, [this] { notifier_->setEnabled(true); });
+    }
     // The connections go first: each takes itself out of connections_ as it goes, which must still be
     // there then (QObject would delete them as children only after this class's members are gone).
     ~Worker() override;
 
+    // Listens on 127.0.0.1 at a port the system picks; the port, or 0.
+    quint16 listen();
     // Has the window's thread answer `request` for connection `id`; the answer comes back here.
     void dispatch(quint64 id, PreviewServer::Request request);
     void forget(quint64 id) { connections_.remove(id); }
     Access& access() { return *access_; }
 
-protected:
-    void incomingConnection(qintptr descriptor) override;
-
 private:
+    void acceptWaiting();
+
     PreviewServer& owner_; // only touched on the window's thread
     std::shared_ptr<Access> access_;
+    fileio::FileDescriptor listener_;
+    std::unique_ptr<QSocketNotifier> notifier_; // goes before listener_ closes
+    QTimer retry_{this};                        // a child, so that it moves to the server's thread with this object
     QHash<quint64, Connection*> connections_;
     quint64 nextId_ = 1;
 };
@@ -123,20 +140,50 @@ PreviewServer::Worker::~Worker()
         delete *connections_.begin();
 }
 
-void PreviewServer::Worker::incomingConnection(qintptr descriptor)
+quint16 PreviewServer::Worker::listen()
 {
-    if (connections_.size() >= MaxConnections) {
-        ::close(int(descriptor)); // accepted and closed at once: the descriptors stay bounded
-        return;
+    listener_ = fileio::FileDescriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (!listener_.isOpen() || ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listener_.get(), SOMAXCONN) != 0
+        || ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    notifier_ = std::make_unique<QSocketNotifier>(listener_.get(), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &Worker::acceptWaiting);
+    return ntohs(address.sin_port);
+}
+
+void PreviewServer::Worker::acceptWaiting()
+{
+    while (true) {
+        const int descriptor = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: the connection stays queued in the kernel, and the
+                // listener is looked at again after a pause instead of at once and for ever.
+                notifier_->setEnabled(false);
+                retry_.start();
+            }
+            return;
+        }
+        if (connections_.size() >= MaxConnections) {
+            ::close(descriptor); // accepted and closed at once: the descriptors stay bounded
+            continue;
+        }
+        auto* socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            ::close(descriptor);
+            continue;
+        }
+        const quint64 id = nextId_++;
+        connections_.insert(id, new Connection(socket, *this, id));
     }
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        ::close(int(descriptor));
-        return;
-    }
-    const quint64 id = nextId_++;
-    connections_.insert(id, new Connection(socket, *this, id));
 }
 
 void PreviewServer::Worker::dispatch(quint64 id, PreviewServer::Request request)
@@ -404,10 +451,9 @@ bool PreviewServer::listen()
     QMetaObject::invokeMethod(
         worker_,
         [this, &port] {
-            if (worker_->listen(QHostAddress::LocalHost, 0)) {
-                port = worker_->serverPort();
+            port = worker_->listen();
+            if (port != 0)
                 access_->cookieName = "scrivlet-" + std::to_string(port);
-            }
         },
         Qt::BlockingQueuedConnection);
     port_ = port;
