@@ -7,9 +7,10 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev libx11-dev libglib2.0-dev
   libgtest-dev libuchardet-dev
+  clang libclang-rt-14-dev
   libtidy-dev openjdk-17-jre-headless nodejs
   fonts-dejavu-core fontconfig
-  xvfb jwm xdotool x11-utils imagemagick strace
+  xvfb jwm xdotool x11-utils imagemagick strace dbus-daemon
   xdg-utils file
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   librsvg2-bin dpkg-dev desktop-file-utils appstream

@@ -27,6 +27,39 @@ QStringList commandLineFiles(const QStringList& arguments, const QString& curren
     return paths;
 }
 
+CommandLine parseCommandLine(const QByteArrayList& arguments, const QString& currentFolder)
+{
+    CommandLine line;
+    QStringList names;
+    bool options = true;
+    for (const QByteArray& argument : arguments) {
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--new-instance") {
+            line.newInstance = true;
+        } else if (QFile::encodeName(QFile::decodeName(argument)) == argument) {
+            names << QFile::decodeName(argument);
+        } else {
+            QString shown;
+            for (const char byte : argument) {
+                const auto value = static_cast<unsigned char>(byte);
+                shown += value < 0x80 ? QString(QLatin1Char(byte))
+                                      : QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
+            }
+            line.unusableNames << shown;
+        }
+    }
+    line.files = commandLineFiles(names, currentFolder);
+    return line;
+}
+
+QString unusableNameReason()
+{
+    return QCoreApplication::translate(
+        "CommandLine", "the file's name is not UTF-8, and files are opened by UTF-8 names only; "
+                       "rename it to open it.");
+}
+
 QStringList droppedFiles(const QMimeData* data)
 {
     QStringList paths;
@@ -73,8 +106,8 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Drop) {
         // The drag's source waits for the drop to end: the files open once it has, so that a read
         // message does not hold the source's window.
-        QMetaObject::invokeMethod(this, [this, paths] { openDocumentFiles(frame_, documents_, paths); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, paths] { openDocumentFiles(frame_, documents_, paths); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/filedrop.h"
 #include "app/recoverydialog.h"
@@ -20,7 +21,7 @@
 
 // The arguments are files to open; the options come from the settings file of the start directory.
 // While an editor of the user runs on the display, the files go to it and this start ends;
-// "--new-instance" starts an editor of its own all the same.
+// "--new-instance" starts an editor of its own all the same, and "--" ends the options.
 int main(int argc, char* argv[])
 {
     scrivlet::raiseDescriptorLimit(); // a flood of preview connections must not leave the display without one
@@ -30,11 +31,17 @@ int main(int argc, char* argv[])
     // The window's class is "Scrivlet" and it belongs to the installed launcher of this name, so
     // task bars group it under that launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.scrivlet.Scrivlet"));
-    QStringList arguments = QApplication::arguments().mid(1);
-    const bool ownInstance = arguments.removeAll(QStringLiteral("--new-instance")) > 0;
-    const QStringList files = scrivlet::commandLineFiles(arguments, QDir::currentPath());
+    // The arguments as bytes: QApplication::arguments() has already decoded them, and a file name
+    // that is not UTF-8 would no longer name its file.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const scrivlet::CommandLine commandLine = scrivlet::parseCommandLine(arguments, QDir::currentPath());
+    const QStringList& files = commandLine.files;
+    for (const QString& name : commandLine.unusableNames)
+        std::fprintf(stderr, "scrivlet: %s: %s\n", qPrintable(name), qPrintable(scrivlet::unusableNameReason()));
     std::unique_ptr<scrivlet::InstanceServer> instance;
-    if (!ownInstance) {
+    if (!commandLine.newInstance) {
         scrivlet::InstanceClaim claim = scrivlet::claimInstance(files);
         if (claim.handedOver) {
             scrivlet::completeStartupNotice(startupId);
@@ -64,5 +71,7 @@ int main(int argc, char* argv[])
         QObject::connect(instance.get(), &scrivlet::InstanceServer::filesReceived, &app,
                          &scrivlet::TScrivletApp::openFromOutside);
     QTimer::singleShot(0, &app, [&app] { scrivlet::offerRecovery(app); });
+    if (!commandLine.unusableNames.isEmpty())
+        QTimer::singleShot(0, &app, [&app, &commandLine] { app.tellUnusableNames(commandLine.unusableNames); });
     return app.Run(files);
 }

@@ -72,11 +72,11 @@ int TScrivletApp::Run(const QStringList& files)
     InitMainWindow(settings_.blnk && files.isEmpty() && !reopening);
     frame_->showMaximized();
     if (reopening)
-        QMetaObject::invokeMethod(frame_.get(), [this, session] { reopenSession(*frame_, context_, session); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            frame_.get(), [this, session] { reopenSession(*frame_, context_, session); }, Qt::QueuedConnection);
     if (!files.isEmpty())
-        QMetaObject::invokeMethod(frame_.get(), [this, files] { openDocumentFiles(*frame_, context_, files); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            frame_.get(), [this, files] { openDocumentFiles(*frame_, context_, files); }, Qt::QueuedConnection);
     return QApplication::exec();
 }
 
@@ -90,6 +90,15 @@ void TScrivletApp::openFromOutside(const QStringList& files)
     frame_->raise();
     frame_->activateWindow();
     openDocumentFiles(*frame_, context_, files);
+}
+
+void TScrivletApp::tellUnusableNames(const QStringList& names)
+{
+    QString text;
+    for (const QString& name : names)
+        text += tr("Unable to open %1: %2").arg(name, unusableNameReason()) + QLatin1Char('\n');
+    context_.dialogProvider().message(
+        frame_.get(), QApplication::applicationName(), text.trimmed(), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 void TScrivletApp::CmHelpAbout()

@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "documents/documentcontext.h"
 #include "documents/livepreview.h"
-#include "platform/responsetable.h"
+#include "core/responsetable.h"
 
 namespace scrivlet {
 
@@ -51,6 +51,9 @@ public:
     // Files of a later start (absolute paths, possibly none): they open as this program's own command
     // line would open them, and the main window comes to the front, active.
     void openFromOutside(const QStringList& files);
+    // Says which files of the command line could not be opened because their names are not UTF-8
+    // (`names` shown as parseCommandLine() gives them).
+    void tellUnusableNames(const QStringList& names);
 
     void CmHelpAbout();
     void CmOptions();

@@ -51,6 +51,18 @@ QString menuText(std::string_view label)
     return text;
 }
 
+// The text of a numbered item (a recent file, a window) whose text is `text` (its '&'s doubled): 1 to 9
+// take their digit as mnemonic, 10 its 0, as a desktop numbers such lists; later ones take none, so
+// that no two items of the list share one.
+QString numberedMenuText(int number, const QString& text)
+{
+    if (number < 10)
+        return QStringLiteral("&%1 %2").arg(number).arg(text);
+    if (number == 10)
+        return QStringLiteral("1&0 %1").arg(text);
+    return QStringLiteral("%1 %2").arg(number).arg(text);
+}
+
 bool isExitMenu(const QMenu* menu, CommandId exitId, const QHash<CommandId, QAction*>& actions)
 {
     const QAction* exit = actions.value(exitId);
@@ -270,7 +282,7 @@ void TScrivletFrame::refreshRecentFiles(QMenu* fileMenu)
     for (const TRecentFiles::Entry& entry : entries) {
         QString path = QString::fromLocal8Bit(entry.path.c_str());
         path.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(entry.index + 1).arg(path), fileMenu);
+        auto* action = new QAction(numberedMenuText(entry.index + 1, path), fileMenu);
         action->setStatusTip(QString()); // recent-file entries have no hint
         const CommandId id = CommandId(TRecentFiles::FirstCommandId + entry.index);
         connect(action, &QAction::triggered, this, [this, id] { routeCommand(id); });
@@ -293,7 +305,7 @@ void TScrivletFrame::refreshWindowList(QMenu* windowMenu)
     for (TMDIScrivletChild* child : children) {
         QString title = child->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action = windowMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
+        QAction* action = windowMenu->addAction(numberedMenuText(number++, title));
         action->setCheckable(true);
         action->setChecked(child == client_->activeChild());
         connect(action, &QAction::triggered, client_, [this, child] { client_->setActiveSubWindow(child); });

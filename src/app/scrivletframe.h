@@ -5,7 +5,7 @@
 #include <QMainWindow>
 
 #include "core/commands.h"
-#include "platform/responsetable.h"
+#include "core/responsetable.h"
 
 class QAction;
 class QMenu;

@@ -130,7 +130,20 @@ void InstanceServer::readRequest(QLocalSocket* socket)
             paths << QDir::cleanPath(file);
     socket->putChar(handOverTaken);
     socket->flush();
-    emit filesReceived(paths);
+    requests_.append(paths);
+    QMetaObject::invokeMethod(this, &InstanceServer::deliverRequests, Qt::QueuedConnection);
+}
+
+void InstanceServer::deliverRequests()
+{
+    // A request that arrives while an earlier one is being opened (a dialog's loop runs the event
+    // loop) waits for it, so that the files open in the order the starts sent them.
+    if (delivering_)
+        return;
+    delivering_ = true;
+    while (!requests_.isEmpty())
+        emit filesReceived(requests_.takeFirst());
+    delivering_ = false;
 }
 
 InstanceClaim claimInstance(const QStringList& files)

@@ -19,13 +19,18 @@ public:
 
 signals:
     // A later start handed over `files` (absolute paths; none when it was started without files).
+    // Emitted from the event loop, never from inside a socket's signal, one request after the other:
+    // opening the files may show dialogs, and the start's socket may go while they are open.
     void filesReceived(const QStringList& files);
 
 private:
     void takeConnection();
     void readRequest(QLocalSocket* socket);
+    void deliverRequests();
 
     std::unique_ptr<QLocalServer> server_;
+    QList<QStringList> requests_; // answered, not yet delivered
+    bool delivering_ = false;
 };
 
 struct InstanceClaim {

@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/charset.h"
+
 namespace scrivlet {
 
 bool looksBinary(std::string_view firstBlock)
 {
+    // A byte-order mark says what the bytes are: UTF-16 text is half NULs.
+    if (charsetFromByteOrderMark(firstBlock))
+        return false;
     return firstBlock.substr(0, BinaryProbeBytes).find('\0') != std::string_view::npos;
 }
 

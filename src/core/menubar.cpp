@@ -35,7 +35,7 @@ std::vector<MenuItem> buildMenuBar()
     return {
         popup("&File", {item(CmFileNew), item(CmFileOpen), separator(), item(CmFileSave), item(CmFileSaveAs),
                         separator(), charsetPopup("Reopen with &Encoding", CmReopenCharset0),
-                        charsetPopup("Save with Enc&oding", CmSaveCharset0), separator(), item(CmFilePrint),
+                        charsetPopup("Save with Encod&ing", CmSaveCharset0), separator(), item(CmFilePrint),
                         item(CmFilePrintSetup), separator(), item(CmBrowserView),
                         item(CmLivePreview), separator(), item(CmExit)}),
         separator(),

@@ -8,6 +8,8 @@
 
 #include <tidy/tidy.h>
 
+#include "core/pagenesting.h"
+
 namespace scrivlet {
 
 namespace {
@@ -60,8 +62,8 @@ Bool TIDY_CALL onReport(TidyMessage message)
 {
     auto* gathered = static_cast<Gathered*>(tidyGetAppData(tidyGetMessageDoc(message)));
     const TidyReportLevel level = tidyGetMessageLevel(message);
-    if (level == TidyDialogueSummary || level == TidyDialogueInfo || level == TidyDialogueFootnote ||
-        level == TidyConfig)
+    if (level == TidyDialogueSummary || level == TidyDialogueInfo || level == TidyDialogueFootnote
+        || level == TidyConfig)
         return no;
     CheckReport report;
     report.line = tidyGetMessageLine(message);
@@ -107,8 +109,8 @@ void pairUnquotedValues(TidyDoc doc, Gathered& gathered)
                     next.hasValue = tidyAttrValue(after) != nullptr;
                     const std::string_view afterName(next.name);
                     // Custom data and accessibility attributes are valid on every element.
-                    next.known = tidyAttrGetId(after) != TidyAttr_UNKNOWN || afterName.rfind("data-", 0) == 0 ||
-                                 afterName.rfind("aria-", 0) == 0;
+                    next.known = tidyAttrGetId(after) != TidyAttr_UNKNOWN || afterName.rfind("data-", 0) == 0
+                                 || afterName.rfind("aria-", 0) == 0;
                 }
                 break;
             }
@@ -129,6 +131,16 @@ PageCheckResult checkPage(std::string_view text, PageCheckControl* control, bool
 {
     PageCheckResult result;
     result.dialect = pageDialect(text);
+    // Measured before the library sees the page: its recursion must stay within the thread's stack.
+    if (const PageNesting nesting = measureNesting(text, MaxCheckedNesting); nesting.line != 0) {
+        result.problems.push_back({nesting.line, 1, ProblemSeverity::Error,
+                                   "Elements nest more than " + std::to_string(MaxCheckedNesting)
+                                       + " deep here; a page nested this deep is not checked",
+                                   0});
+        if (control)
+            control->bytesRead.store(text.size());
+        return result;
+    }
     Gathered gathered{ProblemCollector(result.dialect), {}};
 
     TidyDoc doc = tidyCreate();

@@ -31,8 +31,10 @@ std::string encodeRecoveryHeader(const RecoveryInfo& info, std::uint64_t textLen
 
 struct RecoveryCopy {
     RecoveryInfo info;
-    std::string_view text; // into the decoded bytes
+    std::string_view text; // into the decoded bytes, which must outlive the copy
 };
 std::optional<RecoveryCopy> decodeRecoveryCopy(std::string_view bytes);
+// The text is a view into the bytes, so bytes that end with the call cannot be decoded.
+std::optional<RecoveryCopy> decodeRecoveryCopy(std::string&& bytes) = delete;
 
 } // namespace scrivlet

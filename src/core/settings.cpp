@@ -43,6 +43,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17 builds the fuzzers).
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 const OptionRow& listSizeRow()
 {

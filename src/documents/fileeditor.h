@@ -8,7 +8,7 @@
 
 #include "core/filestamp.h"
 #include "platform/documentio.h"
-#include "platform/responsetable.h"
+#include "core/responsetable.h"
 #include "platform/textsearch.h"
 
 namespace scrivlet {

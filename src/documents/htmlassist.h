@@ -7,7 +7,7 @@
 
 #include "documents/htmlpage.h"
 #include "documents/tagmatcher.h"
-#include "platform/responsetable.h"
+#include "core/responsetable.h"
 
 class QKeyEvent;
 class QsciScintilla;

@@ -3,7 +3,7 @@
 #include <QMdiSubWindow>
 #include <memory>
 
-#include "platform/responsetable.h"
+#include "core/responsetable.h"
 
 class QPrinter;
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "platform/dialogprovider.h"
-#include "platform/responsetable.h"
+#include "core/responsetable.h"
 
 namespace scrivlet {
 

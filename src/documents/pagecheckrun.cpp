@@ -21,6 +21,7 @@ QThreadPool& checkWorkers()
     static const bool once = [] {
         pool.setMaxThreadCount(2);
         pool.setExpiryTimeout(-1);
+        pool.setStackSize(uint(CheckStackBytes)); // the library recurses as deep as the page nests
         return true;
     }();
     (void)once;

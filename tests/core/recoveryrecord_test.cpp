@@ -63,7 +63,8 @@ TEST(RecoveryCopy, KeepsTheCharsetTheDocumentSavesIn)
         info.byteOrderMark = flip;
         info.charsetChosen = !flip;
         flip = !flip;
-        const auto copy = decodeRecoveryCopy(encode(info, "text"));
+        const std::string bytes = encode(info, "text");
+        const auto copy = decodeRecoveryCopy(bytes);
         ASSERT_TRUE(copy) << charsetName(charset);
         EXPECT_EQ(copy->info.charset, charset) << charsetName(charset);
         EXPECT_EQ(copy->info.byteOrderMark, info.byteOrderMark) << charsetName(charset);

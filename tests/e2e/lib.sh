@@ -106,6 +106,15 @@ e2e_init() {
         kill "$xpid" 2>/dev/null
     done
     [ -n "${DISPLAY:-}" ] && [ "$DISPLAY" = ":$n" ] || { echo "Xvfb did not start" >&2; exit 2; }
+    # A session bus of the test's own, as a desktop has one: without it Qt's D-Bus library starts one
+    # through dbus-launch (where dbus-x11 is installed) that outlives the test.
+    if command -v dbus-daemon >/dev/null; then
+        local bus
+        if bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=3 3>"$E2E_TMP/bus.pid"); then
+            export DBUS_SESSION_BUS_ADDRESS=$bus
+            E2E_PIDS+=("$(cat "$E2E_TMP/bus.pid")")
+        fi
+    fi
     # jwm reads no user configuration here: the folder's HOME is the temp folder.
     HOME="$E2E_TMP" jwm >"$E2E_TMP/jwm.log" 2>&1 &
     E2E_PIDS+=("$!")

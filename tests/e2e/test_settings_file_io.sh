@@ -17,7 +17,8 @@ TRACE="$E2E_TMP/strace.log"
 
 # A sanitized build cannot look for leaks under a tracer; everything else it checks still runs.
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
-(cd "$START" && exec strace -f -ttt -qq -y -o "$TRACE" -e trace=open,openat,rename,renameat,renameat2,fsync \
+# -I 1: the tracer takes SIGTERM at any time (with -o it would block it), so that the test can end it.
+(cd "$START" && exec strace -I 1 -f -ttt -qq -y -o "$TRACE" -e trace=open,openat,rename,renameat,renameat2,fsync \
     "$E2E_BIN" >"$E2E_TMP/app.log" 2>&1) &
 TRACER=$!
 E2E_PIDS+=("$TRACER")
@@ -56,6 +57,11 @@ CLOSE_FROM=$(now)
 xdotool windowactivate --sync "$WIN" 2>/dev/null
 e2e_key alt+F4
 if e2e_wait_exit 15; then e2e_pass "Alt+F4 closes the program"; else e2e_fail "Alt+F4 closes the program"; fi
+# The program has ended, but strace -f also follows what it started, and that may outlive it: with no
+# session bus set, Qt's D-Bus library runs "dbus-launch --autolaunch" (where dbus-x11 is installed),
+# whose bus lives as long as the X display, as a session bus of a desktop would. The trace is complete
+# once the program is gone, so the tracer lets go of the rest and ends.
+kill -TERM "$TRACER" 2>/dev/null
 wait "$TRACER" 2>/dev/null
 CLOSE_TO=$(now)
 

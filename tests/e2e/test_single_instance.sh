@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One editor per user and display: a later start hands its files to the running editor, which opens
-# them and comes to the front, and ends with status 0; "--new-instance" runs a program of its own; a
+# them and comes to the front, and ends with status 0 (also when opening them asks or shows progress); "--new-instance" runs a program of its own; a
 # socket left by a killed program does not block a start; two starts at the same moment end in one
 # editor holding both files. The window's class is the one the desktop entry names, so task bars
 # group the window under the launcher.
@@ -34,6 +34,22 @@ saved_as() {
     local i
     for i in $(seq 50); do [ "$(cat "$1")" = "$2" ] && return 0; sleep 0.1; done
     echo "  $1 holds: $(cat "$1")"
+    return 1
+}
+# saved_as_start FILE TEXT: waits until FILE starts with TEXT.
+saved_as_start() {
+    local i
+    for i in $(seq 100); do [ "$(head -c ${#2} "$1")" = "$2" ] && return 0; sleep 0.2; done
+    echo "  $1 starts with: $(head -c 40 "$1")"
+    return 1
+}
+# e2e_wait_gone_other SECONDS: waits until the program shows no window but its main window.
+e2e_wait_gone_other() {
+    local i
+    for ((i = 0; i < $1 * 10; i++)); do
+        [ -z "$(other_windows)" ] && return 0
+        sleep 0.1
+    done
     return 1
 }
 is_active() {
@@ -70,6 +86,33 @@ xdotool windowminimize --sync "$E2E_WIN" 2>/dev/null
 later "$OTHER"
 e2e_check "a start without files ends with status 0" test "$LATER_STATUS" -eq 0
 e2e_check "a start without files activates the running editor" is_active "$E2E_WIN"
+
+# Files whose opening shows a message or progress, handed over while the editor runs: the start ends
+# at once, and the editor lives on and opens them, whenever the start's connection goes.
+printf '<meta charset="utf-8"><p>caf\xe9</p>' >"$OTHER/mixed.htm" # not all the charset it declares
+mkfifo "$OTHER/pipe.htm"
+yes '<p>A line of a large page.</p>' | head -c 100000000 >"$OTHER/large.htm"
+for file in mixed.htm pipe.htm /dev/zero; do
+    later "$OTHER" "$file"
+    e2e_check "handing over $file ends the start with status 0" test "$LATER_STATUS" -eq 0
+    e2e_check "the editor shows what opening $file says" wait_other_window 20
+    e2e_check "the editor lives on while $file asks" kill -0 "$FIRST_PID"
+    e2e_key Return
+    e2e_check "the message of $file goes" e2e_wait_gone_other 10
+    if [ "$file" = mixed.htm ]; then
+        e2e_type m
+        e2e_key ctrl+s
+        e2e_check "$file opened as its bytes and saves back with the key typed" \
+            saved_as "$OTHER/mixed.htm" "$(printf 'm<meta charset="utf-8"><p>caf\xe9</p>')"
+    fi
+done
+later "$OTHER" large.htm
+e2e_check "handing over a 100 MB page ends the start with status 0" test "$LATER_STATUS" -eq 0
+e2e_check "its progress ends and the editor lives on" e2e_wait_gone_other 60
+e2e_check "the editor lives on after the 100 MB page" kill -0 "$FIRST_PID"
+e2e_type z
+e2e_key ctrl+s
+e2e_check "the 100 MB page opened: the key typed is saved into it" saved_as_start "$OTHER/large.htm" 'z<p>A'
 
 # An independent program on request.
 (cd "$OTHER" && exec "$E2E_BIN" --new-instance two.htm >"$E2E_TMP/own.log" 2>&1) &

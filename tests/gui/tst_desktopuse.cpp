@@ -95,6 +95,8 @@ class TstDesktopUse : public QObject {
 private slots:
     void commandLinePaths_data();
     void commandLinePaths();
+    void commandLineOptionsAndNames_data();
+    void commandLineOptionsAndNames();
     void filesOpenAsOpenDoes();
     void drops_data();
     void drops();
@@ -127,6 +129,37 @@ void TstDesktopUse::commandLinePaths()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
     QCOMPARE(commandLineFiles(arguments, QStringLiteral("/w/start")), expected);
+}
+
+void TstDesktopUse::commandLineOptionsAndNames_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<bool>("newInstance");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("unusable");
+    QTest::newRow("the option is no file")
+        << QByteArrayList{"--new-instance", "a.htm"} << true << QStringList{"/w/start/a.htm"} << QStringList{};
+    QTest::newRow("\"--\" ends the options and is no file itself")
+        << QByteArrayList{"--", "--new-instance", "-x.htm"} << false
+        << QStringList{"/w/start/--new-instance", "/w/start/-x.htm"} << QStringList{};
+    QTest::newRow("a UTF-8 name keeps its characters")
+        << QByteArrayList{"caf\xc3\xa9.html"} << false << QStringList{QStringLiteral("/w/start/caf\u00e9.html")}
+        << QStringList{};
+    QTest::newRow("a Latin-1 name is told apart, its bytes shown as they are")
+        << QByteArrayList{"caf\xe9.html", "b.htm"} << false << QStringList{"/w/start/b.htm"}
+        << QStringList{"caf\\xe9.html"};
+}
+
+void TstDesktopUse::commandLineOptionsAndNames()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(bool, newInstance);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, unusable);
+    const CommandLine line = parseCommandLine(arguments, QStringLiteral("/w/start"));
+    QCOMPARE(line.newInstance, newInstance);
+    QCOMPARE(line.files, files);
+    QCOMPARE(line.unusableNames, unusable);
 }
 
 void TstDesktopUse::filesOpenAsOpenDoes()

@@ -7,8 +7,20 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SCRIVLET_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRIVLET_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if SCRIVLET_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 #include "core/settings.h"
 #include "documents/documentcontext.h"
@@ -23,16 +35,20 @@ using Sci = QsciScintillaBase;
 
 // Markup with tags, attributes, an entity and an inline script: the colouring of one unit is a fixed
 // pattern, so every copy of it in a long line must be coloured the same.
-const QByteArray unit("<div class=\"c\"><a href=\"/p.html\">Lorem &amp; ipsum</a> dolor<script>var x=1;</script> sit.</div>");
+const QByteArray
+    unit("<div class=\"c\"><a href=\"/p.html\">Lorem &amp; ipsum</a> dolor<script>var x=1;</script> sit.</div>");
 
-long long residentBytes()
+// The bytes the program holds on its heap now: what a layout of the line would take. Asked of the
+// allocator in use, so that a sanitizer's own bookkeeping (shadow memory, freed blocks it keeps
+// in quarantine) never counts as the editor's.
+long long heapBytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return -1;
+#if SCRIVLET_ADDRESS_SANITIZER
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long long>(heap.uordblks + heap.hblkhd);
+#endif
 }
 
 QByteArray repeated(qsizetype copies)
@@ -123,8 +139,9 @@ void TestLongLine::charactersStandWhereAWholeLayoutPutsThem()
     QCOMPARE(shown->x(pos + 1) - shown->x(pos), width);
     // And the way back: the point of a character names that character.
     const long y = shown->editor.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, pos);
-    QCOMPARE(shown->editor.SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINT, long(std::lround(shown->x(pos) + width / 2)), y),
-             pos);
+    QCOMPARE(
+        shown->editor.SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINT, long(std::lround(shown->x(pos) + width / 2)), y),
+        pos);
 }
 
 void TestLongLine::typingLaysOutOnlyAroundTheCaret()
@@ -134,14 +151,14 @@ void TestLongLine::typingLaysOutOnlyAroundTheCaret()
     // The first paint coloured what it shows and a slice more, not the whole line.
     QVERIFY(shown.editor.SendScintilla(Sci::SCI_GETENDSTYLED) < (1 << 20));
     shown.goTo(length / 2);
-    const long long before = residentBytes();
+    const long long before = heapBytes();
     QTest::keyClick(&shown.editor, Qt::Key_A);
     shown.editor.viewport()->grab();
     QTest::keyClick(&shown.editor, Qt::Key_End, Qt::ControlModifier);
     shown.editor.viewport()->grab();
     // A whole layout of the line holds 10 bytes for each of its 20 million characters.
-    QVERIFY2(residentBytes() - before < (16 << 20),
-             qPrintable(QStringLiteral("grew by %1 MB").arg((residentBytes() - before) >> 20)));
+    QVERIFY2(heapBytes() - before < (16 << 20),
+             qPrintable(QStringLiteral("grew by %1 MB").arg((heapBytes() - before) >> 20)));
     QCOMPARE(shown.editor.SendScintilla(Sci::SCI_GETCHARAT, length / 2), long('a'));
 }
 

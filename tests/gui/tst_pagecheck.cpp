@@ -85,6 +85,7 @@ private slots:
     void cleanPageSaysSo();
     void checkCanBeCancelledWhileTyping();
     void checkWhileTypingFollowsTheOption();
+    void deeplyNestedPagesAreSaidNotChecked();
 };
 
 void TstPageCheck::toolsMenuOffersTheCheckWithItsKeys()
@@ -174,6 +175,26 @@ void TstPageCheck::cleanPageSaysSo()
     editor.setCursorPosition(2, 3);
     QTest::keyClick(&editor, Qt::Key_F8);
     QCOMPARE(caretLine(editor), 3);
+}
+
+void TstPageCheck::deeplyNestedPagesAreSaidNotChecked()
+{
+    // As a hostile page nests: deep enough to exhaust any ordinary thread's stack in the library.
+    const char* const nestings[] = {"<div>", "<table><tr><td>", "<b>", "<ul><li>", "<q>"};
+    AppFixture f;
+    TScrivletEdit& editor = *f.editor();
+    for (const char* unit : nestings) {
+        QByteArray page("<!DOCTYPE html>\n<title>deep</title>\n");
+        for (int i = 0; i < 120000; ++i)
+            page += unit;
+        editor.setText(QString::fromUtf8(page));
+        runCheck(f);
+        QTreeWidget* rows = f.frame->problemsPanel()->rows();
+        QCOMPARE(rows->topLevelItemCount(), 1);
+        QCOMPARE(rows->topLevelItem(0)->text(0), QStringLiteral("3"));
+        QVERIFY2(rows->topLevelItem(0)->text(3).contains(QStringLiteral("nest more than 10000 deep")),
+                 qPrintable(rows->topLevelItem(0)->text(3)));
+    }
 }
 
 void TstPageCheck::checkCanBeCancelledWhileTyping()
