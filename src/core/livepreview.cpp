@@ -380,6 +380,11 @@ bool ClaimKeys::claim(std::string_view key, Clock::time_point now)
     return found;
 }
 
+bool isOwnFetch(const std::string* secFetchSite)
+{
+    return !secFetchSite || *secFetchSite == "same-origin" || *secFetchSite == "none";
+}
+
 std::string claimPage()
 {
     return "<!DOCTYPE html><html><head><meta charset=utf-8><meta name=referrer content=no-referrer>"

@@ -104,6 +104,12 @@ private:
     std::vector<std::pair<std::string, Clock::time_point>> keys_;
 };
 
+// Whether a request may be answered with the user's content given its Sec-Fetch-Site header (nullptr
+// when absent, as from a browser that does not send it): only "same-origin" (the preview's own pages)
+// and "none" (an address the user opened). A page of another port of this machine is the same site
+// to a browser, which then sends even a SameSite=Strict cookie along; this keeps it out.
+bool isOwnFetch(const std::string* secFetchSite);
+
 // The page at kClaimPath. Its address's fragment is "KEY&next=PATH": it sends KEY in the kKeyHeader
 // header to kClaimPath, which answers with the session cookie, and then replaces itself with PATH
 // (only a path on this server: anything else goes to "/"). The fragment never reaches the server.

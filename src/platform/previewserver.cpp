@@ -291,7 +291,7 @@ void PreviewServer::Connection::answer(const http::RequestHead& head)
         return send(204, {}, {},
                     {{"Set-Cookie", access.cookieName + '=' + access.session + "; HttpOnly; SameSite=Strict; Path=/"}});
     }
-    if (!hasSession(head))
+    if (!hasSession(head) || !livepreview::isOwnFetch(head.header("sec-fetch-site")))
         return send(403, "text/plain; charset=utf-8", "403: open this page with File > Live Preview in Scrivlet.\n");
 
     const auto keep = [&head](const char* name) {

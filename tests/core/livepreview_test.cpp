@@ -280,6 +280,15 @@ TEST(LivePreviewAccess, AKeyIsClaimedOnceAndOnlyInTime)
     EXPECT_TRUE(keys.claim("n" + std::to_string(ClaimKeys::kMaxKeys), start));
 }
 
+TEST(LivePreviewAccess, OnlyThePreviewsOwnPagesAndTheUserFetch)
+{
+    EXPECT_TRUE(isOwnFetch(nullptr));
+    for (const std::string site : {"same-origin", "none"})
+        EXPECT_TRUE(isOwnFetch(&site)) << site;
+    for (const std::string site : {"same-site", "cross-site", "", "Same-Origin"})
+        EXPECT_FALSE(isOwnFetch(&site)) << site;
+}
+
 TEST(LivePreviewAccess, LauncherAndClaimPages)
 {
     const std::string launcher = launcherPage("http://127.0.0.1:5/scrivlet-claim#k&next=/t/1/a\"</script>.html");
