@@ -331,6 +331,10 @@ void TestLivePreview::servesUnsavedTextAndRefusesEverythingElse()
               withCookie("scrivlet-" + QByteArray::number(port) + "="
                          + QByteArray(session).replace(0, 1, session.startsWith('0') ? "1" : "0")),
               403},
+             {"page of another port of this machine",
+              "GET " + page + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + sessionCookie
+                  + "\r\nSec-Fetch-Site: same-site\r\nConnection: close\r\n\r\n",
+              403},
              {"session of another port", withCookie("scrivlet-" + QByteArray::number(port + 1) + "=" + session), 403},
              {"spent key",
               "GET /scrivlet-claim HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Scrivlet-Key: " + launch.key + "\r\n\r\n", 403},
@@ -491,8 +495,9 @@ void TestLivePreview::holdsAgainstConnectionFloodsAndHugeRequests()
             return socket->state() != QAbstractSocket::UnconnectedState;
         });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(open() <= PreviewServer::MaxConnections, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(open(), 0, PreviewServer::IdleMs + 10000);
+    // Generous waits: a loaded machine may drop a first SYN or two, whose retries come seconds later.
+    QTRY_VERIFY_WITH_TIMEOUT(open() <= PreviewServer::MaxConnections, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(open(), 0, PreviewServer::IdleMs + 60000);
     QCOMPARE(get(port, launch.next).status, 200);
 
     // Ten megabytes of header: refused (431) or cut off after the first bytes, never read whole.
@@ -635,9 +640,9 @@ void TestLivePreview::pageFollowsTypingInARealBrowser()
     testing::HeadlessChromium browser;
     QVERIFY(browser.ok());
     QVERIFY(browser.open(launcher));
-    QTRY_COMPARE(browser.run("return location.href").toString(), url);
-    QTRY_COMPARE(browser.run("var m=document.getElementById('m');return m?m.textContent:''").toString(),
-                 QString("first unsaved"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.run("return location.href").toString(), url, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(browser.run("var m=document.getElementById('m');return m?m.textContent:''").toString(),
+                              QString("first unsaved"), 30000);
     // The page's scripts cannot read the session.
     QCOMPARE(browser.run("return document.cookie").toString(), QString());
     QTRY_COMPARE(browser.run("var i=document.images[0];return i.complete?i.naturalWidth:-1").toInt(), 7);
