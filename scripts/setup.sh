@@ -14,7 +14,7 @@ PACKAGES=(
   xdg-utils file
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   librsvg2-bin dpkg-dev desktop-file-utils appstream
-  qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver
+  chromium chromium-driver
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "app/singleinstance.h"
 #include "core/settings.h"
 #include "documents/recoveryjournal.h"
+#include "platform/descriptorlimit.h"
 #include "platform/dialogprovider.h"
 #include "platform/startupnotice.h"
 
@@ -23,6 +24,7 @@
 // "--new-instance" starts an editor of its own all the same, and "--" ends the options.
 int main(int argc, char* argv[])
 {
+    scrivlet::raiseDescriptorLimit(); // a flood of preview connections must not leave the display without one
     const QByteArray startupId = scrivlet::launcherStartupId();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Scrivlet"));

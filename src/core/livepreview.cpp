@@ -4,12 +4,15 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
+
+#include "core/httpmessage.h"
 
 namespace scrivlet::livepreview {
 
@@ -24,15 +27,6 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
            && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
-// The same answer time whatever prefix of the token a guess gets right.
-bool sameToken(std::string_view expected, std::string_view given)
-{
-    unsigned char difference = expected.size() == given.size() ? 0 : 1;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        difference |= static_cast<unsigned char>(expected[i] ^ (i < given.size() ? given[i] : 0));
-    return !expected.empty() && difference == 0;
 }
 
 int hexValue(char c)
@@ -111,7 +105,7 @@ Target resolveTarget(std::string_view token, std::string_view rawPath, std::stri
             break;
         start = end + 1;
     }
-    if (segments.size() < 3 || !sameToken(token, segments[0]))
+    if (segments.size() < 3 || !http::sameSecret(token, segments[0]))
         return refused(404);
     for (std::size_t i = 1; i < segments.size(); ++i) {
         const std::string& segment = segments[i];
@@ -306,29 +300,148 @@ fileio::FileDescriptor openBeneath(const fileio::FileDescriptor& folder, const s
 
 } // namespace
 
-bool readFileBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath, std::string& bytes,
-                     std::size_t maxBytes)
+namespace {
+
+// The path the kernel resolved an open descriptor to; false when it cannot be told.
+bool resolvedPath(int fd, std::string& path)
 {
-    bytes.clear();
-    const fileio::FileDescriptor file = openBeneath(folder, relativePath);
-    struct stat status {};
-    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
-        || std::size_t(status.st_size) > maxBytes)
+    char buffer[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || std::size_t(length) >= sizeof buffer || buffer[0] != '/')
         return false;
-    bytes.resize(std::size_t(status.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = read(file.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        done += std::size_t(got);
-    }
-    bytes.resize(done);
+    path.assign(buffer, std::size_t(length));
     return true;
+}
+
+// Whether `file` lies beneath `folder` along names none of which begins with ".".
+bool beneathWithoutHiddenNames(const fileio::FileDescriptor& folder, const fileio::FileDescriptor& file)
+{
+    std::string folderPath;
+    std::string filePath;
+    if (!resolvedPath(folder.get(), folderPath) || !resolvedPath(file.get(), filePath))
+        return false;
+    const std::string prefix = folderPath == "/" ? folderPath : folderPath + '/';
+    if (filePath.compare(0, prefix.size(), prefix) != 0 || filePath.size() == prefix.size())
+        return false;
+    const std::string_view rest = std::string_view(filePath).substr(prefix.size());
+    return rest.front() != '.' && rest.find("/.") == std::string_view::npos;
+}
+
+// Opens with no symbolic link followed at all.
+fileio::FileDescriptor openWithoutLinks(const fileio::FileDescriptor& folder, const std::string& relativePath)
+{
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    long fd;
+    do
+        fd = syscall(SYS_openat2, folder.get(), relativePath.c_str(), &how, sizeof how);
+    while (fd < 0 && errno == EINTR);
+    return fileio::FileDescriptor(int(fd));
+}
+
+} // namespace
+
+fileio::FileDescriptor openFileBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath)
+{
+    fileio::FileDescriptor file = openBeneath(folder, relativePath);
+    if (file.isOpen() && !beneathWithoutHiddenNames(folder, file))
+        file = openWithoutLinks(folder, relativePath); // resolveTarget has checked the names as asked
+    struct stat status {};
+    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    // Reads from here on wait for the data, as a regular file's always do.
+    const int flags = fcntl(file.get(), F_GETFL);
+    if (flags >= 0)
+        fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return file;
+}
+
+void ClaimKeys::add(std::string key, Clock::time_point now)
+{
+    if (keys_.size() >= kMaxKeys)
+        keys_.erase(keys_.begin());
+    keys_.emplace_back(std::move(key), now);
+}
+
+bool ClaimKeys::claim(std::string_view key, Clock::time_point now)
+{
+    std::erase_if(keys_, [now](const auto& issued) { return now - issued.second >= kLifetime || now < issued.second; });
+    bool found = false;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < keys_.size(); ++i) // every key compared, whichever matches
+        if (http::sameSecret(keys_[i].first, key) && !found) {
+            found = true;
+            at = i;
+        }
+    if (found)
+        keys_.erase(keys_.begin() + std::ptrdiff_t(at));
+    return found;
+}
+
+bool isOwnFetch(const std::string* secFetchSite)
+{
+    return !secFetchSite || *secFetchSite == "same-origin" || *secFetchSite == "none";
+}
+
+std::string claimPage()
+{
+    return "<!DOCTYPE html><html><head><meta charset=utf-8><meta name=referrer content=no-referrer>"
+           "<title>Scrivlet live preview</title></head><body><p id=s>Opening the live preview\u2026</p><script>"
+           "(function(){var h=location.hash.slice(1),a=h.indexOf('&next='),k=a<0?h:h.slice(0,a),"
+           "n=a<0?'/':h.slice(a+6),s=document.getElementById('s');"
+           "history.replaceState(null,'',location.pathname);"
+           "if(!/^\\/[^\\/\\\\]/.test(n))n='/';"
+           "var f=function(){s.textContent='This address has been used or has expired. '+"
+           "'Choose File > Live Preview in Scrivlet again.';};"
+           "fetch('"
+           + std::string(kClaimPath) + "',{headers:{'" + std::string(kKeyHeader)
+           + "':k},cache:'no-store',credentials:'same-origin'}).then("
+             "function(r){if(r.ok)location.replace(n);else f();},f);})();</script></body></html>";
+}
+
+std::string launcherPage(std::string_view address)
+{
+    // Inside a script string and an attribute: nothing of the address may end either.
+    std::string script;
+    std::string attribute;
+    for (const char c : address) {
+        if (c == '\\' || c == '"' || c == '<' || c == '>' || c == '\'' || c == '&'
+            || static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+            script += escape;
+        } else {
+            script += c;
+        }
+        switch (c) {
+        case '&':
+            attribute += "&amp;";
+            break;
+        case '"':
+            attribute += "&quot;";
+            break;
+        case '<':
+            attribute += "&lt;";
+            break;
+        case '>':
+            attribute += "&gt;";
+            break;
+        default:
+            attribute += c;
+        }
+    }
+    return "<!DOCTYPE html><html><head><meta charset=utf-8><meta name=referrer content=no-referrer>"
+           "<title>Scrivlet live preview</title></head><body><script>location.replace(\""
+           + script + "\");</script><p><a href=\"" + attribute + "\">Open the live preview</a></p></body></html>\n";
+}
+
+bool isPrivateFolder(const std::string& path)
+{
+    struct stat status {};
+    return !path.empty() && lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid()
+           && (status.st_mode & 077) == 0;
 }
 
 std::string hexToken(std::string_view bytes)

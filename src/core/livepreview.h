@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/fileio.h"
 
@@ -14,10 +17,12 @@ namespace scrivlet::livepreview {
 //
 //   http://127.0.0.1:PORT/TOKEN/DOCUMENT/NAME...
 //
-// where TOKEN is a secret made once per run (so that another user's program on the same machine
-// cannot read the user's files through it), DOCUMENT the number of a previewed document, and the
+// where TOKEN is a secret made once per run, DOCUMENT the number of a previewed document, and the
 // rest a path inside that document's folder: the document's own file name is the document's text
 // from memory, any other name a file of its folder. Relative links of the page resolve in that folder.
+// The address alone opens nothing: every answer but the claim page also needs the run's session
+// cookie, which a browser gets only by claiming a one-time key (ClaimKeys, claimPage), so that an
+// address another user sees (in a process list, a log) is of no use to them.
 
 // What a request asks for, or why it is refused.
 struct Target {
@@ -69,12 +74,54 @@ std::size_t scriptInsertionPoint(std::string_view page);
 // keeping the scroll position across the reload.
 std::string reloadScript(unsigned long long version, int pollMs);
 
-// Reads the regular file `relativePath` (as resolveTarget gives it) inside the open folder `folder`
-// into `bytes`, resolved by the kernel beneath that folder: a symbolic link anywhere on the way that
-// leads out of the folder, a folder, a device or a pipe is refused (false), as is a file larger than
-// `maxBytes`. Where the kernel cannot confine a lookup, every symbolic link is refused.
-bool readFileBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath, std::string& bytes,
-                     std::size_t maxBytes);
+// Opens the regular file `relativePath` (as resolveTarget gives it) inside the open folder `folder`
+// for reading, resolved by the kernel beneath that folder. Refused (not open): a symbolic link anywhere
+// on the way that leads out of the folder, or whose target inside it has a name beginning with "."
+// (a link to .env or into .git serves it no more than its own name would), a folder, a device or a
+// pipe. Where the kernel cannot confine a lookup, or the resolved path cannot be read back, every
+// symbolic link is refused.
+fileio::FileDescriptor openFileBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath);
+
+// The address every browser session starts at: it serves the claim page, which needs no secret.
+inline constexpr std::string_view kClaimPath = "/scrivlet-claim";
+// The request header with which the claim page hands its one-time key over.
+inline constexpr std::string_view kKeyHeader = "x-scrivlet-key";
+
+// The one-time keys that let a browser in: each is claimed once at most, within kLifetime of being
+// added, and is gone after. Not thread-safe: the caller locks.
+class ClaimKeys {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kLifetime{60};
+    // Keys alive at once; the oldest goes first.
+    static constexpr std::size_t kMaxKeys = 16;
+
+    void add(std::string key, Clock::time_point now);
+    // True, once, for a key added less than kLifetime before `now`; compared in constant time.
+    bool claim(std::string_view key, Clock::time_point now);
+
+private:
+    std::vector<std::pair<std::string, Clock::time_point>> keys_;
+};
+
+// Whether a request may be answered with the user's content given its Sec-Fetch-Site header (nullptr
+// when absent, as from a browser that does not send it): only "same-origin" (the preview's own pages)
+// and "none" (an address the user opened). A page of another port of this machine is the same site
+// to a browser, which then sends even a SameSite=Strict cookie along; this keeps it out.
+bool isOwnFetch(const std::string* secFetchSite);
+
+// The page at kClaimPath. Its address's fragment is "KEY&next=PATH": it sends KEY in the kKeyHeader
+// header to kClaimPath, which answers with the session cookie, and then replaces itself with PATH
+// (only a path on this server: anything else goes to "/"). The fragment never reaches the server.
+std::string claimPage();
+
+// The launcher file the browser is started with: it goes on to `address` (the claim page's, with its
+// fragment) at once, keeping no history entry of its own.
+std::string launcherPage(std::string_view address);
+
+// Whether `path` is a folder of this user's that no one else may enter, read or write (as
+// $XDG_RUNTIME_DIR should be), not reached through a symbolic link.
+bool isPrivateFolder(const std::string& path);
 
 // The hex spelling of `bytes` (a token's random bytes).
 std::string hexToken(std::string_view bytes);

@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <Qsci/qsciscintillabase.h>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/fileio.h"
 #include "core/livepreview.h"
@@ -70,12 +73,13 @@ public:
         const bool utf8 = editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
         const QByteArray type = QByteArray::fromStdString(livepreview::documentContentType(utf8, text));
         bytes.insert(qsizetype(at), script.data(), qsizetype(script.size()));
-        return {200, type, bytes};
+        return {200, type, bytes, {}};
     }
 
     FileEditor& editor;
     const int number;
     unsigned long long version = 1;
+    std::string launcher; // the name of its launcher file, if any
 
 private:
     QTimer pause_;
@@ -88,7 +92,15 @@ LivePreview::LivePreview(QObject* parent) : QObject(parent)
     token_ = livepreview::hexToken(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
 }
 
-LivePreview::~LivePreview() = default;
+LivePreview::~LivePreview()
+{
+    for (auto& [number, entry] : entries_)
+        removeLauncher(entry->launcher);
+    if (ownLauncherFolder_) {
+        launcherFolder_.close();
+        ::rmdir(launcherFolderPath_.c_str());
+    }
+}
 
 QString LivePreview::preview(FileEditor& editor)
 {
@@ -106,11 +118,72 @@ QString LivePreview::preview(FileEditor& editor)
     auto& entry = entries_[number];
     entry = std::make_unique<Entry>(editor, number);
     connect(&editor, &QObject::destroyed, this, [this, number] {
+        removeLauncher(entries_.at(number)->launcher);
         entries_.erase(number);
         if (entries_.empty())
             server_.reset(); // the last previewed document closed: nothing listens any more
     });
     return urlOf(*entry);
+}
+
+QString LivePreview::launch(FileEditor& editor)
+{
+    const QString url = preview(editor);
+    if (url.isEmpty() || !openLauncherFolder())
+        return {};
+    Entry* entry = nullptr;
+    for (const auto& [number, candidate] : entries_)
+        if (&candidate->editor == &editor)
+            entry = candidate.get();
+    removeLauncher(entry->launcher);
+    // The key and the page's path go in the fragment, which the browser keeps to itself.
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(server_->port()) + std::string(livepreview::kClaimPath) + '#'
+        + server_->newKey() + "&next=" + QUrl(url).path(QUrl::FullyEncoded).toStdString();
+    quint32 random[2];
+    QRandomGenerator::system()->fillRange(random);
+    const std::string name =
+        "scrivlet-preview-"
+        + livepreview::hexToken(std::string_view(reinterpret_cast<const char*>(random), sizeof random)) + ".html";
+    // Private from the first byte: made here, never an existing file or a link, and only the user's.
+    const fileio::FileDescriptor file =
+        fileio::openFileIn(launcherFolder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (!file.isOpen())
+        return {};
+    entry->launcher = name;
+    if (!fileio::writeAll(file, livepreview::launcherPage(address))) {
+        removeLauncher(entry->launcher);
+        return {};
+    }
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(launcherFolderPath_ + '/' + name)))
+        .toString(QUrl::FullyEncoded);
+}
+
+bool LivePreview::openLauncherFolder()
+{
+    if (launcherFolder_.isOpen())
+        return true;
+    // The session's runtime folder when it is the user's alone; else a folder of this run's own.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && livepreview::isPrivateFolder(runtime.toStdString())) {
+        launcherFolderPath_ = runtime.toStdString();
+        launcherFolder_ = fileio::openFolder(launcherFolderPath_);
+        return launcherFolder_.isOpen();
+    }
+    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/scrivlet-preview-XXXXXX";
+    if (!::mkdtemp(pattern.data())) // 0700
+        return false;
+    launcherFolderPath_ = pattern;
+    ownLauncherFolder_ = true;
+    launcherFolder_ = fileio::openFolder(launcherFolderPath_);
+    return launcherFolder_.isOpen();
+}
+
+void LivePreview::removeLauncher(std::string& name)
+{
+    if (!name.empty() && launcherFolder_.isOpen())
+        fileio::removeFileIn(launcherFolder_, name);
+    name.clear();
 }
 
 unsigned long long LivePreview::version(const FileEditor& editor) const
@@ -144,25 +217,25 @@ PreviewServer::Response LivePreview::answer(const PreviewServer::Request& reques
             return &name;
         });
     if (target.kind == livepreview::Target::Kind::Refused)
-        return {target.status, "text/plain; charset=utf-8", {}};
+        return {target.status, "text/plain; charset=utf-8", {}, {}};
     Entry& entry = *entries_.at(target.document);
     if (target.kind == livepreview::Target::Kind::Document) {
         if (target.versionQuery)
-            return {200, "text/plain; charset=utf-8", QByteArray::number(entry.version)};
+            return {200, "text/plain; charset=utf-8", QByteArray::number(entry.version), {}};
         try {
             return entry.page();
         } catch (const std::bad_alloc&) { // no room for a copy of the text now; the next update tries again
-            return {503, "text/plain; charset=utf-8", {}};
+            return {503, "text/plain; charset=utf-8", {}, {}};
         }
     }
+    // Only opened here; the server reads it on its own thread, in pieces.
     const fileio::FileDescriptor folder = fileio::openFolder(servedFolder(entry.editor));
-    std::string bytes;
-    if (!folder.isOpen() || !livepreview::readFileBeneath(folder, target.path, bytes, MaxFileBytes))
-        return {404, "text/plain; charset=utf-8", {}};
-    return {
-        200,
-        QByteArray(livepreview::mediaType(target.path).data(), qsizetype(livepreview::mediaType(target.path).size())),
-        QByteArray::fromStdString(bytes)};
+    auto file = std::make_shared<fileio::FileDescriptor>(
+        folder.isOpen() ? livepreview::openFileBeneath(folder, target.path) : fileio::FileDescriptor());
+    if (!file->isOpen())
+        return {404, "text/plain; charset=utf-8", {}, {}};
+    const std::string_view type = livepreview::mediaType(target.path);
+    return {200, QByteArray(type.data(), qsizetype(type.size())), {}, std::move(file)};
 }
 
 } // namespace scrivlet

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/fileio.h"
 #include "platform/previewserver.h"
 
 namespace scrivlet {
@@ -20,21 +21,30 @@ class FileEditor;
 // asks for that counter every PollMs, reloads the page keeping its scroll position.
 //
 // Nothing is taken from the editor while the user types: a change only marks the served copy stale
-// and restarts the pause; the text is copied once, when the browser next asks for the page.
+// and restarts the pause; the text is copied once, when the browser next asks for the page. The page
+// is copied on this (the window's) thread; the server sends it, and the folder's files, from its own.
+//
+// The browser is never given the address itself: launch() writes a launcher file, private from its
+// first byte, holding a one-time key that the browser exchanges for the server's session cookie, so
+// that no secret appears on the browser's command line. The launcher files are removed when their
+// document's preview ends or this object goes.
 class LivePreview : public QObject {
     Q_OBJECT
 public:
     static constexpr int PauseMs = 300;
     static constexpr int PollMs = 50;
-    // Files of the document's folder larger than this are not served.
-    static constexpr std::size_t MaxFileBytes = 256u << 20;
 
     explicit LivePreview(QObject* parent = nullptr);
     ~LivePreview() override;
 
     // Previews `editor`'s document from now on (nothing changes when it already is) and returns its
-    // page's URL; empty when the server cannot be started.
+    // page's URL, which serves nothing without the session cookie; empty when the server cannot be
+    // started.
     QString preview(FileEditor& editor);
+    // Previews `editor`'s document and returns the file:// URL of a new launcher file for the browser
+    // to open (it replaces the document's previous one): it goes to the page by way of the claim page
+    // with a fresh one-time key. Empty when the server or the file cannot be made.
+    QString launch(FileEditor& editor);
     // Whether the server runs (some document is previewed).
     bool isServing() const { return server_ != nullptr; }
     // How often `editor`'s served page has been updated; 0 when it is not previewed.
@@ -44,8 +54,13 @@ private:
     class Entry;
     PreviewServer::Response answer(const PreviewServer::Request& request);
     QString urlOf(const Entry& entry) const;
+    bool openLauncherFolder();
+    void removeLauncher(std::string& name);
 
     std::unique_ptr<PreviewServer> server_;
+    fileio::FileDescriptor launcherFolder_; // where the launcher files are written
+    std::string launcherFolderPath_;
+    bool ownLauncherFolder_ = false; // made for this run, removed with it
     std::string token_;
     std::map<int, std::unique_ptr<Entry>> entries_; // by document number in the URL
     int nextNumber_ = 1;

@@ -154,7 +154,7 @@ void TMDIScrivletChild::CmLivePreview()
 {
     if (!context_.livePreview)
         return;
-    const QString url = context_.livePreview->preview(*client);
+    const QString url = context_.livePreview->launch(*client);
     if (url.isEmpty())
         context_.dialogProvider().message(this, QStringLiteral("Scrivlet"),
                                           QStringLiteral("The live preview could not start its web server."),

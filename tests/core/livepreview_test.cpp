@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "testfiles.h"
 
@@ -12,6 +13,19 @@ namespace {
 
 const std::string kToken = "0123456789abcdef0123456789abcdef";
 const std::string kPage = "page.html";
+
+// The whole file, as the server would send it piece by piece.
+bool readBeneath(const fileio::FileDescriptor& folder, const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const fileio::FileDescriptor file = openFileBeneath(folder, path);
+    if (!file.isOpen())
+        return false;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(file.get(), buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, std::size_t(got));
+    return true;
+}
 
 Target resolve(std::string_view path, std::string_view query = {})
 {
@@ -178,17 +192,133 @@ TEST(LivePreviewFiles, ReadsOnlyRegularFilesInsideTheFolder)
     ASSERT_TRUE(folder.isOpen());
 
     std::string bytes;
-    EXPECT_TRUE(readFileBeneath(folder, "img/a.png", bytes, 1000));
+    EXPECT_TRUE(readBeneath(folder, "img/a.png", bytes));
     EXPECT_EQ(bytes, "PNG");
-    EXPECT_TRUE(readFileBeneath(folder, "in.png", bytes, 1000)); // a link that stays inside
+    EXPECT_TRUE(readBeneath(folder, "in.png", bytes)); // a link that stays inside
     EXPECT_EQ(bytes, "PNG");
     for (const std::string& path :
          std::vector<std::string>{"out.txt", "outdir/secret.txt", "img/up.txt", "img", "missing.png",
                                   "../../" + fs::path(outside.path()).filename().string() + "/secret.txt"}) {
-        EXPECT_FALSE(readFileBeneath(folder, path, bytes, 1000)) << path;
+        EXPECT_FALSE(readBeneath(folder, path, bytes)) << path;
         EXPECT_EQ(bytes, "") << path;
     }
-    EXPECT_FALSE(readFileBeneath(folder, "big.bin", bytes, 99));
+    // No size limit: a file is sent in pieces, never held whole.
+    EXPECT_TRUE(readBeneath(folder, "big.bin", bytes));
+    EXPECT_EQ(bytes.size(), 100u);
+}
+
+TEST(LivePreviewFiles, LinksInsideTheFolderReachNoHiddenFile)
+{
+    testing::TempDir outside;
+    testing::TempDir root;
+    namespace fs = std::filesystem;
+    const auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+    fs::create_directory(root.file("site"));
+    fs::create_directory(root.file("site/.git"));
+    fs::create_directory(root.file("site/sub"));
+    fs::create_directory(root.file("site/sub/.hidden"));
+    write(root.file("site/.env"), "PASSWORD=1");
+    write(root.file("site/.git/config"), "[remote]");
+    write(root.file("site/sub/.hidden/x.txt"), "hidden");
+    write(root.file("site/sub/normal.txt"), "normal");
+    write(outside.file("secret.txt"), "secret");
+    fs::create_symlink(".env", root.file("site/env.txt"));
+    fs::create_symlink(".git/config", root.file("site/config.txt"));
+    fs::create_symlink(".git", root.file("site/git"));
+    fs::create_symlink(root.file("site/.env"), root.file("site/absolute-env.txt"));
+    fs::create_symlink("../.env", root.file("site/sub/up-env.txt"));
+    fs::create_symlink(".hidden/x.txt", root.file("site/sub/deep.txt"));
+    fs::create_symlink("sub/normal.txt", root.file("site/normal-link.txt"));
+    fs::create_symlink(outside.file("secret.txt"), root.file("site/out.txt"));
+    const fileio::FileDescriptor folder = fileio::openFolder(root.file("site"));
+    ASSERT_TRUE(folder.isOpen());
+
+    std::string bytes;
+    EXPECT_TRUE(readBeneath(folder, "normal-link.txt", bytes));
+    EXPECT_EQ(bytes, "normal");
+    for (const std::string path :
+         {"env.txt", "config.txt", "git/config", "absolute-env.txt", "sub/up-env.txt", "sub/deep.txt", "out.txt"}) {
+        EXPECT_FALSE(readBeneath(folder, path, bytes)) << path;
+        EXPECT_EQ(bytes, "") << path;
+    }
+}
+
+TEST(LivePreviewFiles, ALinkedPageUnderAHiddenFolderStillServesItsFiles)
+{
+    // The folder itself may lie anywhere, under hidden folders too: only the names beneath it count.
+    testing::TempDir root;
+    namespace fs = std::filesystem;
+    fs::create_directories(root.file(".local/site/img"));
+    std::ofstream(root.file(".local/site/img/a.png")) << "PNG";
+    fs::create_symlink("img/a.png", root.file(".local/site/link.png"));
+    const fileio::FileDescriptor folder = fileio::openFolder(root.file(".local/site"));
+    std::string bytes;
+    EXPECT_TRUE(readBeneath(folder, "link.png", bytes));
+    EXPECT_EQ(bytes, "PNG");
+}
+
+TEST(LivePreviewAccess, AKeyIsClaimedOnceAndOnlyInTime)
+{
+    using namespace std::chrono_literals;
+    ClaimKeys keys;
+    const ClaimKeys::Clock::time_point start{};
+    keys.add("k1", start);
+    keys.add("k2", start + 10s);
+    EXPECT_FALSE(keys.claim("k", start + 1s));
+    EXPECT_FALSE(keys.claim("k1x", start + 1s));
+    EXPECT_FALSE(keys.claim("", start + 1s));
+    EXPECT_TRUE(keys.claim("k1", start + 59s));
+    EXPECT_FALSE(keys.claim("k1", start + 59s));                        // used
+    EXPECT_FALSE(keys.claim("k2", start + 10s + ClaimKeys::kLifetime)); // expired
+    keys.add("k3", start);
+    EXPECT_FALSE(keys.claim("k3", start + 70s));
+
+    // Only the newest keys stay.
+    for (std::size_t i = 0; i <= ClaimKeys::kMaxKeys; ++i)
+        keys.add("n" + std::to_string(i), start);
+    EXPECT_FALSE(keys.claim("n0", start));
+    EXPECT_TRUE(keys.claim("n" + std::to_string(ClaimKeys::kMaxKeys), start));
+}
+
+TEST(LivePreviewAccess, OnlyThePreviewsOwnPagesAndTheUserFetch)
+{
+    EXPECT_TRUE(isOwnFetch(nullptr));
+    for (const std::string site : {"same-origin", "none"})
+        EXPECT_TRUE(isOwnFetch(&site)) << site;
+    for (const std::string site : {"same-site", "cross-site", "", "Same-Origin"})
+        EXPECT_FALSE(isOwnFetch(&site)) << site;
+}
+
+TEST(LivePreviewAccess, LauncherAndClaimPages)
+{
+    const std::string launcher = launcherPage("http://127.0.0.1:5/scrivlet-claim#k&next=/t/1/a\"</script>.html");
+    EXPECT_NE(
+        launcher.find("location.replace(\"http://127.0.0.1:5/scrivlet-claim#k\\x26next=/t/1/a\\x22\\x3c/script\\x3e"),
+        std::string::npos);
+    EXPECT_NE(launcher.find("href=\"http://127.0.0.1:5/scrivlet-claim#k&amp;next=/t/1/a&quot;&lt;/script&gt;.html\""),
+              std::string::npos);
+    EXPECT_EQ(launcher.find("</script>.html"), std::string::npos);
+    const std::string claim = claimPage();
+    EXPECT_NE(claim.find(kClaimPath), std::string::npos);
+    EXPECT_NE(claim.find(kKeyHeader), std::string::npos);
+    EXPECT_NE(claim.find("location.replace(n)"), std::string::npos);
+}
+
+TEST(LivePreviewAccess, APrivateFolderIsThisUsersAlone)
+{
+    testing::TempDir root;
+    namespace fs = std::filesystem;
+    fs::create_directory(root.file("private"));
+    fs::permissions(root.file("private"), fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directory(root.file("shared"));
+    fs::permissions(root.file("shared"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    fs::create_symlink(root.file("private"), root.file("link"));
+    std::ofstream(root.file("file")) << "x";
+    EXPECT_TRUE(isPrivateFolder(root.file("private")));
+    for (const std::string name : {"shared", "link", "file", "missing"})
+        EXPECT_FALSE(isPrivateFolder(root.file(name))) << name;
+    EXPECT_FALSE(isPrivateFolder(""));
 }
 
 } // namespace
