@@ -42,10 +42,12 @@ std::string servedFolder(const FileEditor& editor)
 
 } // namespace
 
+// A previewed document's served page, attached to the document: it ends with it.
 class LivePreview::Entry : public QObject {
 public:
-    Entry(FileEditor& editor, int number) : editor(editor), number(number)
+    Entry(LivePreview& preview, FileEditor& editor, int number) : editor(editor), number(number), preview_(preview)
     {
+        preview_.entries_[number] = this;
         pause_.setSingleShot(true);
         pause_.setInterval(PauseMs);
         connect(&pause_, &QTimer::timeout, this, [this] { ++version; });
@@ -70,11 +72,13 @@ public:
         bytes.append(runs[1].data(), qsizetype(runs[1].size()));
         const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
         const std::size_t at = livepreview::scriptInsertionPoint(text);
-        const bool utf8 = editor.SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
-        const QByteArray type = QByteArray::fromStdString(livepreview::documentContentType(utf8, text));
+        const QByteArray type =
+            QByteArray::fromStdString(livepreview::documentContentType(editor.isUtf8(), text));
         bytes.insert(qsizetype(at), script.data(), qsizetype(script.size()));
         return {200, type, bytes, {}};
     }
+
+    ~Entry() override { preview_.entryEnded(*this); }
 
     FileEditor& editor;
     const int number;
@@ -82,6 +86,7 @@ public:
     std::string launcher; // the name of its launcher file, if any
 
 private:
+    LivePreview& preview_;
     QTimer pause_;
 };
 
@@ -94,8 +99,9 @@ LivePreview::LivePreview(QObject* parent) : QObject(parent)
 
 LivePreview::~LivePreview()
 {
-    for (auto& [number, entry] : entries_)
-        removeLauncher(entry->launcher);
+    // Documents that outlive the preview stop being served; each entry removes its launcher.
+    while (!entries_.empty())
+        entries_.begin()->second->editor.document().detach<Entry>();
     if (ownLauncherFolder_) {
         launcherFolder_.close();
         ::rmdir(launcherFolderPath_.c_str());
@@ -104,9 +110,8 @@ LivePreview::~LivePreview()
 
 QString LivePreview::preview(FileEditor& editor)
 {
-    for (const auto& [number, entry] : entries_)
-        if (&entry->editor == &editor)
-            return urlOf(*entry);
+    if (const Entry* entry = editor.document().attachment<Entry>())
+        return urlOf(*entry);
     if (!server_) {
         auto server =
             std::make_unique<PreviewServer>([this](const PreviewServer::Request& request) { return answer(request); });
@@ -114,16 +119,16 @@ QString LivePreview::preview(FileEditor& editor)
             return {};
         server_ = std::move(server);
     }
-    const int number = nextNumber_++;
-    auto& entry = entries_[number];
-    entry = std::make_unique<Entry>(editor, number);
-    connect(&editor, &QObject::destroyed, this, [this, number] {
-        removeLauncher(entries_.at(number)->launcher);
-        entries_.erase(number);
-        if (entries_.empty())
-            server_.reset(); // the last previewed document closed: nothing listens any more
-    });
-    return urlOf(*entry);
+    const Entry& entry = editor.document().attach(std::make_unique<Entry>(*this, editor, nextNumber_++));
+    return urlOf(entry);
+}
+
+void LivePreview::entryEnded(Entry& entry)
+{
+    removeLauncher(entry.launcher);
+    entries_.erase(entry.number);
+    if (entries_.empty())
+        server_.reset(); // the last previewed document closed: nothing listens any more
 }
 
 QString LivePreview::launch(FileEditor& editor)
@@ -131,10 +136,7 @@ QString LivePreview::launch(FileEditor& editor)
     const QString url = preview(editor);
     if (url.isEmpty() || !openLauncherFolder())
         return {};
-    Entry* entry = nullptr;
-    for (const auto& [number, candidate] : entries_)
-        if (&candidate->editor == &editor)
-            entry = candidate.get();
+    Entry* entry = editor.document().attachment<Entry>();
     removeLauncher(entry->launcher);
     // The key and the page's path go in the fragment, which the browser keeps to itself.
     const std::string address =
@@ -188,10 +190,8 @@ void LivePreview::removeLauncher(std::string& name)
 
 unsigned long long LivePreview::version(const FileEditor& editor) const
 {
-    for (const auto& [number, entry] : entries_)
-        if (&entry->editor == &editor)
-            return entry->version;
-    return 0;
+    const Entry* entry = editor.document().attachment<Entry>();
+    return entry ? entry->version : 0;
 }
 
 QString LivePreview::urlOf(const Entry& entry) const

@@ -56,13 +56,18 @@ private:
     QString urlOf(const Entry& entry) const;
     bool openLauncherFolder();
     void removeLauncher(std::string& name);
+    // An entry's document ended (or this object goes): its launcher goes, and with the last one the
+    // server.
+    void entryEnded(Entry& entry);
 
     std::unique_ptr<PreviewServer> server_;
     fileio::FileDescriptor launcherFolder_; // where the launcher files are written
     std::string launcherFolderPath_;
     bool ownLauncherFolder_ = false; // made for this run, removed with it
     std::string token_;
-    std::map<int, std::unique_ptr<Entry>> entries_; // by document number in the URL
+    // The served pages, by document number in the URL; each is attached to its document, and adds and
+    // removes itself.
+    std::map<int, Entry*> entries_;
     int nextNumber_ = 1;
 };
 
