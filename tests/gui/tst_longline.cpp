@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,7 +18,8 @@
 #endif
 #endif
 #if SCRIVLET_ADDRESS_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's runtime answers this; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
