@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -268,17 +269,25 @@ namespace {
 
 // Opens `relativePath` beneath `folder` with no symbolic link leaving it (openat2's RESOLVE_BENEATH);
 // on a kernel without openat2, component by component with no symbolic link followed at all.
-fileio::FileDescriptor openBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath)
+// Opens `relativePath` beneath `folder` for reading, resolved by the kernel as `resolve` says (openat2);
+// a negative descriptor and errno when it cannot (ENOSYS: a kernel without openat2).
+int openResolved(const fileio::FileDescriptor& folder, const std::string& relativePath, std::uint64_t resolve)
 {
     open_how how{};
     how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    how.resolve = resolve;
     long fd;
     do
         fd = syscall(SYS_openat2, folder.get(), relativePath.c_str(), &how, sizeof how);
     while (fd < 0 && errno == EINTR);
+    return int(fd);
+}
+
+fileio::FileDescriptor openBeneath(const fileio::FileDescriptor& folder, const std::string& relativePath)
+{
+    const int fd = openResolved(folder, relativePath, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
     if (fd >= 0 || errno != ENOSYS)
-        return fileio::FileDescriptor(int(fd));
+        return fileio::FileDescriptor(fd);
     fileio::FileDescriptor current;
     std::size_t start = 0;
     while (true) {
@@ -331,14 +340,7 @@ bool beneathWithoutHiddenNames(const fileio::FileDescriptor& folder, const filei
 // Opens with no symbolic link followed at all.
 fileio::FileDescriptor openWithoutLinks(const fileio::FileDescriptor& folder, const std::string& relativePath)
 {
-    open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-    long fd;
-    do
-        fd = syscall(SYS_openat2, folder.get(), relativePath.c_str(), &how, sizeof how);
-    while (fd < 0 && errno == EINTR);
-    return fileio::FileDescriptor(int(fd));
+    return fileio::FileDescriptor(openResolved(folder, relativePath, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS));
 }
 
 } // namespace

@@ -165,6 +165,21 @@ e2e_wait_exit() {
 e2e_key() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.2; }
 e2e_type() { xdotool type --clearmodifiers --delay 40 "$1"; sleep 0.2; }
 
+# saved_as FILE TEXT: waits until FILE holds exactly TEXT.
+saved_as() {
+    local i
+    for i in $(seq 50); do [ "$(cat "$1")" = "$2" ] && return 0; sleep 0.1; done
+    echo "  $1 holds: $(cat "$1")"
+    return 1
+}
+# saved_as_start FILE TEXT: waits until FILE starts with TEXT (a big file is written for a while).
+saved_as_start() {
+    local i
+    for i in $(seq 100); do [ "$(head -c ${#2} "$1")" = "$2" ] && return 0; sleep 0.2; done
+    echo "  $1 starts with: $(head -c 40 "$1")"
+    return 1
+}
+
 # Shows where two byte strings part: both as octal dumps.
 e2e_show_bytes() {
     echo "  expected:"; od -c "$1" | sed 's/^/    /'
@@ -182,6 +197,15 @@ other_windows() {
     for w in $(xdotool search --all --onlyvisible --pid "$E2E_APP_PID" --name '^Scrivlet$' 2>/dev/null); do
         [ "$w" != "$E2E_WIN" ] && echo "$w"
     done
+}
+# e2e_wait_gone_other SECONDS: waits until the program shows no window but its main window.
+e2e_wait_gone_other() {
+    local i
+    for ((i = 0; i < $1 * 10; i++)); do
+        [ -z "$(other_windows)" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 # Waits up to $1 seconds (default 10) for such a window.
 wait_other_window() {

@@ -7,12 +7,6 @@
 . "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-saved_as() {
-    local i
-    for i in $(seq 50); do [ "$(cat "$1")" = "$2" ] && return 0; sleep 0.1; done
-    echo "  $1 holds: $(cat "$1")"
-    return 1
-}
 start() {
     if ! e2e_start_app "$@"; then
         e2e_fail "main window appears" "$(cat "$E2E_TMP/app.log")"

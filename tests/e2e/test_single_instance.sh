@@ -29,29 +29,6 @@ later() {
     ended=$(date +%s%N)
     e2e_log "later start $* ended with $LATER_STATUS after $(((ended - began) / 1000000)) ms"
 }
-# saved_as FILE TEXT: waits until FILE holds exactly TEXT.
-saved_as() {
-    local i
-    for i in $(seq 50); do [ "$(cat "$1")" = "$2" ] && return 0; sleep 0.1; done
-    echo "  $1 holds: $(cat "$1")"
-    return 1
-}
-# saved_as_start FILE TEXT: waits until FILE starts with TEXT.
-saved_as_start() {
-    local i
-    for i in $(seq 100); do [ "$(head -c ${#2} "$1")" = "$2" ] && return 0; sleep 0.2; done
-    echo "  $1 starts with: $(head -c 40 "$1")"
-    return 1
-}
-# e2e_wait_gone_other SECONDS: waits until the program shows no window but its main window.
-e2e_wait_gone_other() {
-    local i
-    for ((i = 0; i < $1 * 10; i++)); do
-        [ -z "$(other_windows)" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 is_active() {
     local i
     for i in $(seq 50); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
