@@ -30,11 +30,11 @@ bool isBlank(char c)
 
 // What a report means to this program. `Structural` reports take part in the cascade rule.
 enum class Meaning {
-    Dropped,     // a remark or a repair note: never a row
-    Unclosed,    // an element left open; arg 0 its name
-    MisNested,   // an end tag that closed the wrong element; arg 0 its name
-    Stray,       // a tag with no place here, discarded; arg 0 the tag as printed
-    Reopened,    // the library re-opened an element a fault had closed; arg 0 its name
+    Dropped,   // a remark or a repair note: never a row
+    Unclosed,  // an element left open; arg 0 its name
+    MisNested, // an end tag that closed the wrong element; arg 0 its name
+    Stray,     // a tag with no place here, discarded; arg 0 the tag as printed
+    Reopened,  // the library re-opened an element a fault had closed; arg 0 its name
     UnknownElement,
     UnknownEntity,
     UnterminatedEntity,
@@ -42,7 +42,7 @@ enum class Meaning {
     MissingAttribute,
     MissingDoctype,
     VersionMismatch, // an element or attribute the page's version does not have
-    Library,     // any other: the library's own text
+    Library,         // any other: the library's own text
 };
 
 struct KeyMeaning {
@@ -80,6 +80,67 @@ constexpr std::array keyMeanings{
     KeyMeaning{"MISMATCHED_ATTRIBUTE_WARN", Meaning::VersionMismatch},
 };
 
+// The message of each kind of problem, by its meaning and, where one meaning has several, a variant.
+// In the text "{0}" is the element's bare name, "{tag}" the tag or reference as the library printed
+// it, "{1}" the report's second argument. `keysElement`: later reports about that element fold into
+// the row (rule 3).
+struct MessageRow {
+    Meaning meaning;
+    std::string_view variant;
+    ProblemSeverity severity;
+    std::string_view text;
+    bool keysElement;
+};
+constexpr ProblemSeverity Error = ProblemSeverity::Error;
+constexpr std::array messageRows{
+    MessageRow{Meaning::Unclosed, "", Error, "<{0}> is opened here but never closed", true},
+    MessageRow{Meaning::MisNested, "", Error,
+               "<{0}> is closed while an element opened inside it is still open: the tags are mis-nested", true},
+    MessageRow{Meaning::Stray, "end tag", Error, "Stray end tag {tag}: no open <{0}> element to close here", true},
+    MessageRow{Meaning::Stray, "", Error, "<{0}> is not allowed here; browsers ignore it", true},
+    MessageRow{Meaning::UnknownElement, "", Error, "<{0}> is not an HTML element", true},
+    MessageRow{Meaning::UnknownEntity, "", Error, "{tag} is not a known character reference; write &amp; for a plain &",
+               false},
+    MessageRow{Meaning::UnterminatedEntity, "", Error, "Character reference {tag} does not end with ';'", false},
+    MessageRow{Meaning::DuplicateId, "", Error, "The id \"{1}\" is already used by an earlier element", false},
+    MessageRow{Meaning::MissingAttribute, "alt", Error,
+               "<{0}> has no alt attribute: give the text that stands for the image", false},
+    MessageRow{Meaning::MissingAttribute, "", Error, "<{0}> needs the attribute {1}", false},
+    MessageRow{Meaning::MissingDoctype, "", ProblemSeverity::Warning,
+               "The page has no doctype; put <!DOCTYPE html> first", false},
+};
+
+const MessageRow* messageRow(Meaning meaning, std::string_view variant)
+{
+    for (const MessageRow& row : messageRows)
+        if (row.meaning == meaning && (row.variant.empty() || row.variant == variant))
+            return &row;
+    return nullptr;
+}
+
+// `text` with its placeholders filled in.
+std::string fillMessage(std::string_view text, const std::string& element, const std::string& tag,
+                        const std::string& second)
+{
+    std::string message;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t open = text.find('{', at);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
+        if (close == std::string_view::npos) {
+            message += text.substr(at);
+            break;
+        }
+        message += text.substr(at, open - at);
+        const std::string_view name = text.substr(open + 1, close - open - 1);
+        message += name == "0"     ? element
+                   : name == "1"   ? second
+                   : name == "tag" ? tag
+                                   : std::string(text.substr(open, close - open + 1));
+        at = close + 1;
+    }
+    return message;
+}
+
 Meaning meaningOf(const CheckReport& report)
 {
     for (const KeyMeaning& entry : keyMeanings)
@@ -106,6 +167,16 @@ std::string sentence(std::string text)
     if (!text.empty())
         text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
     return text;
+}
+
+// Which of a meaning's messages a report takes (see messageRows).
+std::string_view variantOf(Meaning meaning, const CheckReport& report)
+{
+    if (meaning == Meaning::Stray && arg(report, 0).rfind("</", 0) == 0)
+        return "end tag";
+    if (meaning == Meaning::MissingAttribute && arg(report, 1) == "alt")
+        return "alt";
+    return {};
 }
 
 // A doctype's text from "<!" up to its ">", or empty when `text` does not start with one.
@@ -174,8 +245,7 @@ void ProblemCollector::add(const CheckReport& report)
             fold(lastStructural_);
         return;
     }
-    const bool structural = meaning == Meaning::Unclosed || meaning == Meaning::MisNested ||
-                            meaning == Meaning::Stray;
+    const bool structural = meaning == Meaning::Unclosed || meaning == Meaning::MisNested || meaning == Meaning::Stray;
     if (structural) {
         if (const auto it = structural_.find(subject); it != structural_.end()) {
             fold(it->second);
@@ -189,64 +259,16 @@ void ProblemCollector::add(const CheckReport& report)
     }
 
     const std::string tag = arg(report, 0);
-    switch (meaning) {
-    case Meaning::Unclosed:
-        addProblem(report.line, report.column, ProblemSeverity::Error,
-                   "<" + subject + "> is opened here but never closed", subject);
-        break;
-    case Meaning::MisNested:
-        addProblem(report.line, report.column, ProblemSeverity::Error,
-                   "<" + subject + "> is closed while an element opened inside it is still open: the tags are mis-nested",
-                   subject);
-        break;
-    case Meaning::Stray:
-        if (tag.rfind("</", 0) == 0)
-            addProblem(report.line, report.column, ProblemSeverity::Error,
-                       "Stray end tag " + tag + ": no open <" + subject + "> element to close here", subject);
-        else
-            addProblem(report.line, report.column, ProblemSeverity::Error,
-                       "<" + subject + "> is not allowed here; browsers ignore it", subject);
-        break;
-    case Meaning::UnknownElement:
-        // Its end tag, discarded later, is part of the same fault.
-        addProblem(report.line, report.column, ProblemSeverity::Error,
-                   "<" + subject + "> is not an HTML element", subject);
-        break;
-    case Meaning::UnknownEntity:
-        addProblem(report.line, report.column, ProblemSeverity::Error,
-                   tag + " is not a known character reference; write &amp; for a plain &", {});
-        break;
-    case Meaning::UnterminatedEntity:
-        addProblem(report.line, report.column, ProblemSeverity::Error,
-                   "Character reference " + tag + " does not end with ';'", {});
-        break;
-    case Meaning::DuplicateId:
-        addProblem(report.line, report.column, ProblemSeverity::Error,
-                   "The id \"" + arg(report, 1) + "\" is already used by an earlier element", {});
-        break;
-    case Meaning::MissingAttribute:
-        // The library asks tables for a summary, which no HTML version requires (HTML5 made it obsolete).
-        if (arg(report, 1) == "summary")
-            return;
-        if (arg(report, 1) == "alt")
-            addProblem(report.line, report.column, ProblemSeverity::Error,
-                       "<" + subject + "> has no alt attribute: give the text that stands for the image", {});
-        else
-            addProblem(report.line, report.column, ProblemSeverity::Error,
-                       "<" + subject + "> needs the attribute " + arg(report, 1), {});
-        break;
-    case Meaning::MissingDoctype:
-        addProblem(report.line, report.column, ProblemSeverity::Warning,
-                   "The page has no doctype; put <!DOCTYPE html> first", {});
-        break;
-    case Meaning::VersionMismatch:
-    case Meaning::Library:
+    // The library asks tables for a summary, which no HTML version requires (HTML5 made it obsolete).
+    if (meaning == Meaning::MissingAttribute && arg(report, 1) == "summary")
+        return;
+    if (meaning == Meaning::VersionMismatch || meaning == Meaning::Library) {
         addProblem(report.line, report.column, report.error ? ProblemSeverity::Error : ProblemSeverity::Warning,
                    sentence(report.libraryText), {});
-        break;
-    case Meaning::Dropped:
-    case Meaning::Reopened:
-        break;
+    } else if (const MessageRow* row = messageRow(meaning, variantOf(meaning, report))) {
+        // An element's later reports (a stray or unknown element's discarded end tag) fold into it.
+        addProblem(report.line, report.column, row->severity, fillMessage(row->text, subject, tag, arg(report, 1)),
+                   row->keysElement ? subject : std::string());
     }
     lastPlace_ = std::tuple(report.line, report.column, subject);
 }
@@ -258,8 +280,8 @@ void ProblemCollector::addUnquotedValue(int line, int column, const std::string&
     if (next.name.empty() || next.hasValue || next.known)
         return;
     addProblem(line, column, ProblemSeverity::Error,
-               "The value of " + attribute + " has a blank but no quotes: the value ends at the blank and \"" +
-                   next.name + "\" is read as another attribute",
+               "The value of " + attribute + " has a blank but no quotes: the value ends at the blank and \""
+                   + next.name + "\" is read as another attribute",
                {});
     lastPlace_ = std::tuple(line, column, std::string());
 }
@@ -294,9 +316,9 @@ std::vector<PageProblem> ProblemCollector::problems() const
         return std::tie(a.line, a.column) < std::tie(b.line, b.column);
     });
     if (beyondLimit_ > 0)
-        sorted.push_back(PageProblem{sorted.back().line, sorted.back().column, ProblemSeverity::Warning,
-                                     std::to_string(beyondLimit_) + " more problems are not listed; mend these first",
-                                     0});
+        sorted.push_back(
+            PageProblem{sorted.back().line, sorted.back().column, ProblemSeverity::Warning,
+                        std::to_string(beyondLimit_) + " more problems are not listed; mend these first", 0});
     return sorted;
 }
 
