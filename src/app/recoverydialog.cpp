@@ -17,7 +17,6 @@
 #include "app/scrivletapp.h"
 #include "app/scrivletframe.h"
 #include "core/recoveryoffer.h"
-#include "documents/diskwatch.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"
 #include "documents/recoveryjournal.h"

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/diskchecks.h"
 #include "app/documentindicators.h"
 #include "app/filedrop.h"
 #include "app/lockindicators.h"
@@ -20,7 +21,6 @@
 #include "core/menubar.h"
 #include "core/recentfiles.h"
 #include "core/settings.h"
-#include "documents/diskwatch.h"
 #include "documents/documentcontext.h"
 #include "documents/mdichild.h"
 #include "documents/mdiclient.h"

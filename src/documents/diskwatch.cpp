@@ -1,14 +1,11 @@
 #include "documents/diskwatch.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QMessageBox>
 
-#include "documents/mdichild.h"
-#include "documents/mdiclient.h"
-#include "documents/scrivletedit.h"
 #include "documents/documentcontext.h"
+#include "documents/fileeditor.h"
 #include "platform/dialogprovider.h"
 
 namespace scrivlet {
@@ -19,24 +16,6 @@ FileStamp stampOfPath(const QString& path)
 {
     return stampOf(QFile::encodeName(path).toStdString());
 }
-
-// Checks the active document when the main window is activated.
-class ActivationFilter : public QObject {
-public:
-    ActivationFilter(TMDIScrivletClient& client, QObject* parent) : QObject(parent), client_(client) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate && watched == client_.window())
-            if (TMDIScrivletChild* child = client_.activeChild())
-                child->client->diskWatch().checkNow();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TMDIScrivletClient& client_;
-};
 
 } // namespace
 
@@ -121,14 +100,5 @@ bool DiskWatch::mayOverwrite(const QString& path)
         == 0;
 }
 
-void watchDiskChanges(TMDIScrivletClient& client)
-{
-    QObject::connect(&client, &QMdiArea::subWindowActivated, &client, [](QMdiSubWindow* window) {
-        if (auto* child = qobject_cast<TMDIScrivletChild*>(window))
-            child->client->diskWatch().checkNow();
-    });
-    if (QWidget* top = client.window(); top && top != &client)
-        top->installEventFilter(new ActivationFilter(client, &client));
-}
 
 } // namespace scrivlet

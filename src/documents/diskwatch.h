@@ -8,7 +8,6 @@
 namespace scrivlet {
 
 class FileEditor;
-class TMDIScrivletClient;
 
 // Notices that a document's file was changed by another program since the document last read or
 // wrote it (its modification time, size or inode differ), and asks the user about it: when the
@@ -48,9 +47,5 @@ private:
     bool asking_ = false;
     bool missingTold_ = false; // the file's absence was told; reset when it is seen on disk again
 };
-
-// Checks the active document whenever a document window is activated and whenever the main window
-// that holds `client` becomes active.
-void watchDiskChanges(TMDIScrivletClient& client);
 
 } // namespace scrivlet
