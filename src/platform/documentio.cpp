@@ -625,8 +625,11 @@ void copyRuns(const DocumentRuns& runs, std::string& text)
     const std::size_t length = runs[0].size() + runs[1].size();
     if (length > text.size())
         text.resize(length);
-    std::memcpy(text.data(), runs[0].data(), runs[0].size());
-    std::memcpy(text.data() + runs[0].size(), runs[1].data(), runs[1].size());
+    // An empty run may have no bytes at all (a null pointer), which memcpy must never be given.
+    if (!runs[0].empty())
+        std::memcpy(text.data(), runs[0].data(), runs[0].size());
+    if (!runs[1].empty())
+        std::memcpy(text.data() + runs[0].size(), runs[1].data(), runs[1].size());
     text.resize(length);
 }
 
