@@ -85,6 +85,9 @@ for file in mixed.htm pipe.htm /dev/zero; do
 done
 later "$OTHER" large.htm
 e2e_check "handing over a 100 MB page ends the start with status 0" test "$LATER_STATUS" -eq 0
+# Its progress shows after half a second, unless the load is done by then: typed before it ends, the
+# key would go to the progress window.
+wait_other_window 3 || true
 e2e_check "its progress ends and the editor lives on" e2e_wait_gone_other 60
 e2e_check "the editor lives on after the 100 MB page" kill -0 "$FIRST_PID"
 e2e_type z
