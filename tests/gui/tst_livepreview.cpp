@@ -26,6 +26,7 @@
 #include "platform/descriptorlimit.h"
 #include "platform/previewserver.h"
 #include "support/appfixture.h"
+#include "support/heapbytes.h"
 #include "support/webdriver.h"
 
 using namespace scrivlet;
@@ -128,15 +129,6 @@ QByteArray claim(const Launch& launch)
         return {};
     const QByteArray set = answer.header("Set-Cookie");
     return set.left(set.indexOf(';'));
-}
-
-// The largest resident size of this process seen so far, in KiB.
-qint64 residentKiB()
-{
-    for (const QByteArray& line : readFile(QStringLiteral("/proc/self/status")).split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 // A small real picture, so that a browser that loads it knows its size.
@@ -539,7 +531,7 @@ void TestLivePreview::sendsBigFilesInPiecesWithRangesAndRevalidation()
 
     // The whole file, read as it comes and dropped: the program never holds it (it grows by far
     // less than the file while sending it), and every byte arrives.
-    const qint64 before = residentKiB();
+    const long long before = heapBytes();
     qint64 most = before;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -566,7 +558,7 @@ void TestLivePreview::sendsBigFilesInPiecesWithRangesAndRevalidation()
         }
         received += data.size();
         last = (last + data).right(3);
-        most = std::max(most, residentKiB());
+        most = std::max(most, heapBytes());
         if (socket.state() == QAbstractSocket::UnconnectedState && socket.bytesAvailable() == 0)
             break;
     }
@@ -574,7 +566,7 @@ void TestLivePreview::sendsBigFilesInPiecesWithRangesAndRevalidation()
     QCOMPARE(length, size);
     QCOMPARE(received, size);
     QCOMPARE(last, QByteArray("END"));
-    QVERIFY2(most - before < (size >> 10) / 4, qPrintable(QStringLiteral("grew by %1 KiB").arg(most - before)));
+    QVERIFY2(most - before < size / 4, qPrintable(QStringLiteral("grew by %1 KiB").arg((most - before) >> 10)));
 
     // Pieces of it, and answers a browser's cache can revalidate.
     const HttpAnswer tail = get(port, base + "video.mp4", "127.0.0.1", "Range: bytes=-3\r\n");

@@ -10,21 +10,9 @@
 #include <cstddef>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SCRIVLET_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SCRIVLET_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if SCRIVLET_ADDRESS_SANITIZER
-// The sanitizer's runtime answers this; GCC ships no header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 #include "core/settings.h"
+#include "support/heapbytes.h"
 #include "documents/documentcontext.h"
 #include "documents/scrivletedit.h"
 #include "platform/dialogprovider.h"
@@ -39,19 +27,6 @@ using Sci = QsciScintillaBase;
 // pattern, so every copy of it in a long line must be coloured the same.
 const QByteArray
     unit("<div class=\"c\"><a href=\"/p.html\">Lorem &amp; ipsum</a> dolor<script>var x=1;</script> sit.</div>");
-
-// The bytes the program holds on its heap now: what a layout of the line would take. Asked of the
-// allocator in use, so that a sanitizer's own bookkeeping (shadow memory, freed blocks it keeps
-// in quarantine) never counts as the editor's.
-long long heapBytes()
-{
-#if SCRIVLET_ADDRESS_SANITIZER
-    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 heap = mallinfo2();
-    return static_cast<long long>(heap.uordblks + heap.hblkhd);
-#endif
-}
 
 QByteArray repeated(qsizetype copies)
 {
