@@ -145,6 +145,15 @@ QByteArray pngBytes()
 
 // The folder of a previewed page: the page, a picture beside it, a subfolder, and a secret outside it
 // reached by a link.
+// Previews `editor`'s document as a browser does: through its launcher, whose one-time key is swapped
+// for the session cookie (kept in sessionCookie, empty when the swap failed).
+Launch launchAndClaim(AppFixture& f, TScrivletEdit& editor)
+{
+    const Launch launch = readLauncher(f.app->documentContext().livePreview->launch(editor));
+    sessionCookie = claim(launch);
+    return launch;
+}
+
 struct Site {
     explicit Site(const AppFixture& f) : folder(f.path(QStringLiteral("site"))), page(folder + "/page.html")
     {
@@ -377,8 +386,7 @@ void TestLivePreview::untitledAndOtherCharsetPages()
     TMDIScrivletChild* untitled = f.documentArea()->OpenFile(nullptr);
     QVERIFY(untitled);
     replaceText(*untitled->client, "<p>new page</p><img src=start.png>");
-    const Launch launch = readLauncher(f.app->documentContext().livePreview->launch(*untitled->client));
-    sessionCookie = claim(launch);
+    const Launch launch = launchAndClaim(f, *untitled->client);
     QVERIFY(!sessionCookie.isEmpty());
     const QString url = f.app->documentContext().livePreview->preview(*untitled->client);
     QCOMPARE(url, QStringLiteral("http://127.0.0.1:%1").arg(launch.port) + QString::fromLatin1(launch.next));
@@ -466,8 +474,7 @@ void TestLivePreview::holdsAgainstConnectionFloodsAndHugeRequests()
     const Site site(f);
     TMDIScrivletChild* child = f.documentArea()->OpenFile(QFile::encodeName(site.page).constData());
     QVERIFY(child);
-    const Launch launch = readLauncher(f.app->documentContext().livePreview->launch(*child->client));
-    sessionCookie = claim(launch);
+    const Launch launch = launchAndClaim(f, *child->client);
     QVERIFY(!sessionCookie.isEmpty());
     const quint16 port = launch.port;
 
@@ -523,8 +530,7 @@ void TestLivePreview::sendsBigFilesInPiecesWithRangesAndRevalidation()
     }
     TMDIScrivletChild* child = f.documentArea()->OpenFile(QFile::encodeName(site.page).constData());
     QVERIFY(child);
-    const Launch launch = readLauncher(f.app->documentContext().livePreview->launch(*child->client));
-    sessionCookie = claim(launch);
+    const Launch launch = launchAndClaim(f, *child->client);
     QVERIFY(!sessionCookie.isEmpty());
     const quint16 port = launch.port;
     const QByteArray base = launch.next.left(launch.next.lastIndexOf('/') + 1);
